@@ -1,0 +1,42 @@
+#include "engine/core/main_thread.hpp"
+
+#include "engine/core/log.hpp"
+
+#include <exception>
+
+namespace engine {
+
+MainThreadQueue& MainThreadQueue::instance() {
+  static MainThreadQueue q;
+  return q;
+}
+
+void MainThreadQueue::post(std::function<void()> task) {
+  std::lock_guard lock(mutex_);
+  tasks_.push_back(std::move(task));
+}
+
+size_t MainThreadQueue::drain() {
+  std::vector<std::function<void()>> batch;
+  {
+    std::lock_guard lock(mutex_);
+    batch.swap(tasks_);
+  }
+  for (auto& t : batch) {
+    try {
+      if (t) t();
+    } catch (const std::exception& e) {
+      log::error("script", "main-thread task failed: {}", e.what());
+    } catch (...) {
+      log::error("script", "main-thread task failed with an unknown exception");
+    }
+  }
+  return batch.size();
+}
+
+size_t MainThreadQueue::pending() const {
+  std::lock_guard lock(mutex_);
+  return tasks_.size();
+}
+
+}  // namespace engine
