@@ -1,0 +1,18 @@
+#include "engine/core/registry.hpp"
+#include "engine/ui/widgets.hpp"
+
+namespace engine {
+
+// Every engine component type, in one flat list.
+void register_engine_types() {
+  auto& r = Registry::instance();
+  r.add<Graphic>("Graphic");
+  r.add<Image, Graphic>("Image");
+  r.add<Text, Graphic>("Text");
+  r.add<CanvasGroup>("CanvasGroup");
+  r.add<RectMask>("RectMask");
+  r.add<Button>("Button");
+  r.add<PointerTrigger>("PointerTrigger");
+}
+
+}  // namespace engine

@@ -1,0 +1,53 @@
+#include "game/app/app.hpp"
+
+#include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/scene.hpp"
+#include "engine/platform/bundle.hpp"
+#include "engine/platform/prefs.hpp"
+#include "game/app/registration.hpp"
+
+#include <cstdio>
+#include <filesystem>
+
+namespace game {
+namespace fs = std::filesystem;
+
+void prepare_engine(const fs::path& data_dir) {
+  static bool registered = false;
+  if (!registered) {
+    register_all_types();
+    registered = true;
+  }
+  std::error_code ec;
+  fs::create_directories(data_dir, ec);
+  engine::Prefs::instance().set_folder(data_dir);
+}
+
+int run_app(const CommandLine& cl) {
+  const fs::path data_dir = cl.data_dir.empty() ? engine::default_data_folder() : fs::path(cl.data_dir);
+  prepare_engine(data_dir);
+  auto& eng = engine::Engine::instance();
+  eng.headless = cl.headless;
+
+  std::string first = cl.scene.empty() ? kBootScene : cl.scene;
+  if (!fs::exists(engine::content_folder() / "scenes" / (first + ".json"))) {
+    std::fprintf(stderr, "minamozaka: no scene named %s in %s\n", first.c_str(), engine::content_folder().c_str());
+    return 2;
+  }
+  if (!engine::SceneManager::instance().load_scene_now(first)) {
+    std::fprintf(stderr, "minamozaka: the scene %s is broken (see the messages above)\n", first.c_str());
+    return 2;
+  }
+
+  if (!cl.headless) {
+    std::fprintf(stderr, "minamozaka: the window is not available in this build yet; use --headless\n");
+    return 2;
+  }
+  const int frames = cl.frames >= 0 ? cl.frames : 600;
+  eng.run_frames(frames);
+  eng.quit();
+  return 0;
+}
+
+}  // namespace game
