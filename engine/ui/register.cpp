@@ -1,4 +1,5 @@
 #include "engine/core/registry.hpp"
+#include "engine/audio/audio.hpp"
 #include "engine/ui/widgets.hpp"
 
 namespace engine {
@@ -13,6 +14,7 @@ void register_engine_types() {
   r.add<RectMask>("RectMask");
   r.add<Button>("Button");
   r.add<PointerTrigger>("PointerTrigger");
+  r.add<AudioSource>("AudioSource");
 }
 
 }  // namespace engine

@@ -108,6 +108,12 @@ class DragHandler : public Component {
   virtual void on_end_drag(Vec2) {}
 };
 
+// The full-screen tinted cover drawn over everything else each frame (fades draw with it).
+// Alpha 0 draws nothing.
+struct ScreenCover {
+  static inline Color color = Color::clear();
+};
+
 // Registers the engine's own component types.
 void register_engine_types();
 
