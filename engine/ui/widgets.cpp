@@ -87,22 +87,21 @@ void Text::bind(Binder<Text>& b) {
   b.field<&Text::text>("text")
       .field<&Text::font_size>("size")
       .custom("align", [](Text* t, const json& j, SceneLoadContext&) -> std::string {
-        if (j == "left") t->align = HAlign::Left;
-        else if (j == "center") t->align = HAlign::Center;
-        else if (j == "right") t->align = HAlign::Right;
+        if (j == "left") t->align = HAlign::left;
+        else if (j == "center") t->align = HAlign::center;
+        else if (j == "right") t->align = HAlign::right;
         else return "align is \"left\", \"center\" or \"right\"";
         return {};
       })
       .custom("valign", [](Text* t, const json& j, SceneLoadContext&) -> std::string {
-        if (j == "top") t->valign = VAlign::Top;
-        else if (j == "middle") t->valign = VAlign::Middle;
-        else if (j == "bottom") t->valign = VAlign::Bottom;
+        if (j == "top") t->valign = VAlign::top;
+        else if (j == "middle") t->valign = VAlign::middle;
+        else if (j == "bottom") t->valign = VAlign::bottom;
         else return "valign is \"top\", \"middle\" or \"bottom\"";
         return {};
       })
       .field<&Text::line_spacing>("line_spacing")
-      .field<&Text::wrap>("wrap")
-      .field<&Text::outline>("outline");
+      .field<&Text::wrap>("wrap");
 }
 void CanvasGroup::bind(Binder<CanvasGroup>& b) {
   b.field<&CanvasGroup::alpha>("alpha")

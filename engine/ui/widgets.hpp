@@ -6,6 +6,7 @@
 #include "engine/core/math.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/registry.hpp"
+#include "engine/render/text.hpp"  // HAlign, VAlign
 
 #include <string>
 #include <vector>
@@ -41,19 +42,17 @@ class Image : public Graphic {
   static void bind(Binder<Image>& b);
 };
 
-enum class HAlign { Left = 0, Center = 1, Right = 2 };
-enum class VAlign { Top = 0, Middle = 1, Bottom = 2 };
 
 class Text : public Graphic {
  public:
   Text() { raycast_target = false; }
   std::string text;          // rich text: <color=#rrggbb>, <size=N>
   float font_size = 28;
-  HAlign align = HAlign::Left;
-  VAlign valign = VAlign::Top;
+  HAlign align = HAlign::left;
+  VAlign valign = VAlign::top;
   float line_spacing = 1.25f;
   bool wrap = true;
-  Color outline = Color::clear();  // a soft outline for text over pictures
+  int visible_chars = -1;   // >= 0: only the first characters show (typewriter)
   static void bind(Binder<Text>& b);
 };
 

@@ -5,6 +5,7 @@
 #include "engine/core/scene.hpp"
 #include "engine/platform/bundle.hpp"
 #include "engine/platform/prefs.hpp"
+#include "engine/platform/runner.hpp"
 #include "game/app/registration.hpp"
 
 #include <cstdio>
@@ -40,13 +41,18 @@ int run_app(const CommandLine& cl) {
     return 2;
   }
 
-  if (!cl.headless) {
-    std::fprintf(stderr, "minamozaka: the window is not available in this build yet; use --headless\n");
+  engine::RunOptions ro;
+  ro.headless = cl.headless;
+  // Headless runs stop by themselves: after --frames, or ten seconds of game time.
+  ro.frames = cl.frames >= 0 ? cl.frames : (cl.headless ? 600 : -1);
+  ro.screenshot = cl.screenshot;
+  ro.width = cl.window_w;
+  ro.height = cl.window_h;
+  ro.fullscreen = cl.fullscreen;
+  if (!engine::run_loop(ro)) {
+    std::fprintf(stderr, "minamozaka: %s\n", cl.headless ? "the screenshot could not be written" : "no window could be opened");
     return 2;
   }
-  const int frames = cl.frames >= 0 ? cl.frames : 600;
-  eng.run_frames(frames);
-  eng.quit();
   return 0;
 }
 

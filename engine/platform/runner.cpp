@@ -1,0 +1,146 @@
+#include "engine/platform/runner.hpp"
+
+#include "engine/audio/audio.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
+#include "engine/render/renderer.hpp"
+#include "engine/render/scene_draw.hpp"
+#include "engine/ui/input.hpp"
+
+#include <SDL2/SDL.h>
+
+#include <memory>
+
+namespace engine {
+
+namespace {
+struct Offscreen {
+  std::unique_ptr<Renderer> renderer;
+  std::unique_ptr<SceneDrawer> drawer;
+};
+Offscreen& offscreen() {
+  static Offscreen o;
+  return o;
+}
+}  // namespace
+
+bool capture_screenshot(const std::filesystem::path& file) {
+  auto& o = offscreen();
+  if (!o.renderer) {
+    RendererOptions ro;
+    ro.headless = true;
+    o.renderer = Renderer::create(ro);
+    if (!o.renderer) return false;
+    o.drawer = std::make_unique<SceneDrawer>(*o.renderer);
+  }
+  o.drawer->draw_frame();
+  return o.renderer->screenshot(file);
+}
+
+void release_offscreen() {
+  auto& o = offscreen();
+  o.drawer.reset();
+  o.renderer.reset();
+}
+
+namespace {
+bool run_headless(const RunOptions& opt) {
+  auto& eng = Engine::instance();
+  AudioSystem::instance().open(true);
+  for (int i = 0; opt.frames < 0 || i < opt.frames; ++i) {
+    if (eng.quit_requested()) break;
+    if (opt.before_frame && !opt.before_frame()) break;
+    eng.frame(0);
+  }
+  bool ok = true;
+  if (!opt.screenshot.empty()) ok = capture_screenshot(opt.screenshot);
+  eng.quit();
+  return ok;
+}
+
+bool run_window(const RunOptions& opt) {
+  auto& eng = Engine::instance();
+  RendererOptions ro;
+  ro.headless = false;
+  ro.width = opt.width;
+  ro.height = opt.height;
+  ro.fullscreen = opt.fullscreen;
+  auto renderer = Renderer::create(ro);
+  if (!renderer) return false;
+  AudioSystem::instance().open(false);
+  SceneDrawer drawer(*renderer);
+  auto& input = PointerInput::instance();
+  uint64_t last = SDL_GetPerformanceCounter();
+  const double freq = double(SDL_GetPerformanceFrequency());
+  bool touch_active = false;
+  for (int i = 0; opt.frames < 0 || i < opt.frames; ++i) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      switch (e.type) {
+        case SDL_QUIT: eng.request_quit(); break;
+        case SDL_KEYDOWN:
+          if (e.key.keysym.sym == SDLK_F11) renderer->toggle_fullscreen();
+          if (e.key.keysym.sym == SDLK_ESCAPE && renderer->fullscreen()) renderer->set_fullscreen(false);
+          break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+          if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+          input.queue(e.type == SDL_MOUSEBUTTONDOWN ? PointerInput::Kind::Down : PointerInput::Kind::Up,
+                      renderer->window_to_canvas({float(e.button.x), float(e.button.y)}));
+          break;
+        case SDL_MOUSEMOTION:
+          if (e.motion.which == SDL_TOUCH_MOUSEID || !(e.motion.state & SDL_BUTTON_LMASK)) break;
+          input.queue(PointerInput::Kind::Move, renderer->window_to_canvas({float(e.motion.x), float(e.motion.y)}));
+          break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_FINGERMOTION: {
+          // One finger drives the pointer; others are ignored.
+          const Vec2 p = renderer->touch_to_canvas({e.tfinger.x, e.tfinger.y});
+          if (e.type == SDL_FINGERDOWN && !touch_active) {
+            touch_active = true;
+            input.queue(PointerInput::Kind::Down, p);
+          } else if (e.type == SDL_FINGERUP && touch_active) {
+            touch_active = false;
+            input.queue(PointerInput::Kind::Up, p);
+          } else if (e.type == SDL_FINGERMOTION && touch_active) {
+            input.queue(PointerInput::Kind::Move, p);
+          }
+          break;
+        }
+        case SDL_WINDOWEVENT:
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) eng.pause(true);
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) eng.pause(false);
+          break;
+        default: break;
+      }
+    }
+    if (eng.quit_requested()) break;
+    if (opt.before_frame && !opt.before_frame()) break;
+    const uint64_t now = SDL_GetPerformanceCounter();
+    float dt = float((now - last) / freq);
+    last = now;
+    dt = std::clamp(dt, 1.f / 240.f, 0.1f);  // a stall does not jump the game forward
+    input.process_queue();
+    eng.frame(dt);
+    drawer.draw_frame();
+    renderer->present();
+    // About 60 frames a second; the renderer does not wait for the display.
+    const double spent = (SDL_GetPerformanceCounter() - now) / freq;
+    if (spent < 1.0 / 60) SDL_Delay(Uint32((1.0 / 60 - spent) * 1000));
+  }
+  bool ok = true;
+  if (!opt.screenshot.empty()) ok = capture_screenshot(opt.screenshot);
+  eng.quit();
+  AudioSystem::instance().close();
+  return ok;
+}
+}  // namespace
+
+bool run_loop(const RunOptions& opt) {
+  bool ok = opt.headless ? run_headless(opt) : run_window(opt);
+  release_offscreen();
+  return ok;
+}
+
+}  // namespace engine
