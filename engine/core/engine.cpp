@@ -1,5 +1,6 @@
 #include "engine/core/engine.hpp"
 
+#include "engine/anim/tween.hpp"
 #include "engine/core/clock.hpp"
 #include "engine/core/injector.hpp"
 #include "engine/core/log.hpp"
@@ -53,6 +54,7 @@ void Engine::frame(float dt) {
   }
   Routines::instance().tick();
   Timers::instance().tick();
+  Tweens::instance().tick(Time::delta_time(), Time::unscaled_delta_time());
   for (auto& h : late_tick_hooks) h(Time::delta_time(), Time::unscaled_delta_time());
   SceneManager::instance().end_of_frame();
   if (draw_hook) draw_hook();
@@ -80,6 +82,7 @@ void Engine::reset() {
   SceneManager::instance().unload_all();
   Routines::instance().clear();
   Timers::instance().clear();
+  Tweens::instance().kill_all();
   Injector::instance().clear();
   MainThreadQueue::instance().drain();
   Time::reset();

@@ -1,5 +1,6 @@
 #include "engine/core/object.hpp"
 
+#include "engine/anim/tween.hpp"
 #include "engine/core/injector.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/registry.hpp"
@@ -283,6 +284,7 @@ void Object::run_destroy() {
     live_components().erase(comp);
   }
   Timers::instance().cancel_owner(this);
+  Tweens::instance().kill_owner(this);  // tweens die with their object
   live_objects().erase(this);
 }
 

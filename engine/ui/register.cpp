@@ -1,5 +1,8 @@
 #include "engine/core/registry.hpp"
+#include "engine/anim/animator.hpp"
 #include "engine/audio/audio.hpp"
+#include "engine/ui/page_snap.hpp"
+#include "engine/ui/scroll.hpp"
 #include "engine/ui/widgets.hpp"
 
 namespace engine {
@@ -14,7 +17,10 @@ void register_engine_types() {
   r.add<RectMask>("RectMask");
   r.add<Button>("Button");
   r.add<PointerTrigger>("PointerTrigger");
+  r.add<ScrollRect>("ScrollRect");
+  r.add<PageSnap>("PageSnap");
   r.add<AudioSource>("AudioSource");
+  r.add<Animator>("Animator");
 }
 
 }  // namespace engine
