@@ -44,7 +44,11 @@ class CaptureSink final : public spdlog::sinks::base_sink<std::mutex> {
 struct Registry {
   std::mutex mutex;
   std::map<std::string, std::shared_ptr<spdlog::logger>, std::less<>> loggers;
-  std::shared_ptr<spdlog::sinks::sink> console = std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
+  std::shared_ptr<spdlog::sinks::sink> console = [] {
+    auto c = std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
+    c->set_level(g_enabled ? spdlog::level::trace : spdlog::level::off);
+    return c;
+  }();
   std::shared_ptr<spdlog::sinks::sink> cap = std::make_shared<CaptureSink>();
 };
 Registry& registry() {
@@ -54,8 +58,13 @@ Registry& registry() {
 
 }  // namespace
 
-void set_enabled(bool on) { g_enabled = on; }
+void set_enabled(bool on) {
+  g_enabled = on;
+  // Captured lines keep flowing while the console stays quiet.
+  registry().console->set_level(on ? spdlog::level::trace : spdlog::level::off);
+}
 bool enabled() { return g_enabled; }
+bool active() { return g_enabled || g_capture; }
 
 spdlog::logger& channel(std::string_view name) {
   auto& r = registry();
@@ -70,11 +79,11 @@ spdlog::logger& channel(std::string_view name) {
 }
 
 void error_line(std::string_view ch, const std::string& text) {
-  if (enabled()) {
+  if (g_enabled) {
     channel(ch).error("{}", text);
   } else {
     std::fprintf(stderr, "[%.*s] error: %s\n", int(ch.size()), ch.data(), text.c_str());
-    if (g_capture) push_captured(text);
+    if (g_capture) channel(ch).error("{}", text);  // reaches the capture sink only
   }
 }
 

@@ -21,6 +21,8 @@ constexpr bool kDevelopmentBuild =
 
 void set_enabled(bool on);
 bool enabled();
+// True when lines are written anywhere: the debug log is on, or lines are being captured.
+bool active();
 
 // Logger of a channel; created on first use. Never null.
 spdlog::logger& channel(std::string_view name);
@@ -34,11 +36,11 @@ bool captured_contains(std::string_view needle);
 
 template <typename... Args>
 void info(std::string_view ch, fmt::format_string<Args...> f, Args&&... args) {
-  if (enabled()) channel(ch).info(f, std::forward<Args>(args)...);
+  if (active()) channel(ch).info(f, std::forward<Args>(args)...);
 }
 template <typename... Args>
 void warn(std::string_view ch, fmt::format_string<Args...> f, Args&&... args) {
-  if (enabled()) channel(ch).warn(f, std::forward<Args>(args)...);
+  if (active()) channel(ch).warn(f, std::forward<Args>(args)...);
 }
 // Errors are always written to stderr, whether or not the debug log is on: they name broken
 // content or misuse that a maintainer must see.

@@ -7,6 +7,7 @@
 #include "engine/platform/prefs.hpp"
 #include "engine/platform/runner.hpp"
 #include "game/app/registration.hpp"
+#include "game/app/walkthrough.hpp"
 
 #include <cstdio>
 #include <filesystem>
@@ -41,10 +42,21 @@ int run_app(const CommandLine& cl) {
     return 2;
   }
 
+  Walkthrough walk;
+  if (!cl.play.empty()) {
+    std::string error;
+    if (!walk.load(cl.play, error)) {
+      std::fprintf(stderr, "minamozaka: %s\n", error.c_str());
+      return 2;
+    }
+    // Walkthroughs read log lines: the log is captured (it prints only in development builds).
+    engine::log::set_capture(true);
+  }
   engine::RunOptions ro;
+  if (!cl.play.empty()) ro.before_frame = [&walk] { return walk.before_frame(); };
   ro.headless = cl.headless;
   // Headless runs stop by themselves: after --frames, or ten seconds of game time.
-  ro.frames = cl.frames >= 0 ? cl.frames : (cl.headless ? 600 : -1);
+  ro.frames = cl.frames >= 0 ? cl.frames : (!cl.play.empty() ? 60 * 60 * 30 : cl.headless ? 600 : -1);
   ro.screenshot = cl.screenshot;
   ro.width = cl.window_w;
   ro.height = cl.window_h;
@@ -52,6 +64,10 @@ int run_app(const CommandLine& cl) {
   if (!engine::run_loop(ro)) {
     std::fprintf(stderr, "minamozaka: %s\n", cl.headless ? "the screenshot could not be written" : "no window could be opened");
     return 2;
+  }
+  if (walk.failed()) {
+    std::fprintf(stderr, "%s\n", walk.failure().c_str());
+    return 1;
   }
   return 0;
 }

@@ -1,0 +1,78 @@
+#pragma once
+// Walkthroughs: scripted play, one step a line, run headless by `minamozaka --play FILE.walk`.
+// A failing step prints "FILE:LINE: STEP: reason" and the run exits 1.
+//
+// Grammar (words are separated by spaces; a NAME may contain none; "#" starts a comment line):
+//   tap NAME|PATH             tap an object by name (first active match) or path "/Root/Child";
+//                             fails when something else covers it
+//   tap X Y                   tap a point of the 640 x 1136 canvas
+//   advance [N]               tap the conversation on N times (default 1), waiting for each line
+//   select N|ITEM             select inventory box N (0-9) or the box holding item ITEM
+//   back                      press the back button of the open window
+//   wait SECONDS              let game time pass
+//   frames N                  run N frames
+//   until visible|hidden PATH [SECONDS]   wait for an object to show or hide (default 10 s)
+//   until state NAME WORD [SECONDS]       wait for an object's state word
+//   until scene NAME [SECONDS]
+//   expect state NAME WORD    the object row NAME has state WORD ("-" for the empty text)
+//   expect clear STAGE FLAG   the stage's clear flag (1 done, 9 not yet)
+//   expect scene NAME         the active scene
+//   expect visible PATH       an object is active in the hierarchy; "expect hidden PATH" the opposite
+//   expect text PATH TEXT...  a Text on the object contains TEXT
+//   expect sound CLIP         a clip has started since the walkthrough began
+//   expect log TEXT...        a log line contains TEXT
+//   expect pref KEY VALUE     a preference has that value (as text)
+//   screenshot FILE.png       writes the current frame (relative to the walkthrough's folder)
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace game {
+
+struct WalkStep {
+  int line = 0;
+  std::string text;                 // the line as written
+  std::vector<std::string> words;   // split on spaces
+};
+
+// What a step needs done over frames: called before each frame until it returns Done or Failed.
+enum class StepState { Running, Done, Failed };
+
+class Walkthrough {
+ public:
+  using Handler = std::function<StepState(const WalkStep&, Walkthrough&, std::string& reason)>;
+
+  // Reads a file; false (with `error` naming the line) when a step does not parse.
+  bool load(const std::filesystem::path& file, std::string& error);
+  // Checks the grammar only (the content checker).
+  static bool parse(const std::string& text, std::vector<WalkStep>& out, std::string& error);
+
+  // Drives the run: call before every frame; false when the walkthrough has finished.
+  bool before_frame();
+  bool failed() const { return failed_; }
+  const std::string& failure() const { return failure_; }
+  const std::filesystem::path& folder() const { return folder_; }
+
+  // Steps of the game's own (advance, select, back, state and clear expectations) are added
+  // by the game at start-up; the engine-level ones are built in.
+  static void add_handler(const std::string& verb, Handler h);
+  // Per-step scratch for handlers that run over several frames.
+  double step_started = 0;   // real time when the current step began
+  int step_counter = 0;      // free for the handler
+
+ private:
+  StepState run_step(const WalkStep& s, std::string& reason);
+  static std::map<std::string, Handler>& handlers();
+
+  std::filesystem::path file_, folder_;
+  std::vector<WalkStep> steps_;
+  size_t index_ = 0;
+  bool step_begun_ = false;
+  bool failed_ = false;
+  std::string failure_;
+};
+
+}  // namespace game
