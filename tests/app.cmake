@@ -6,3 +6,7 @@ add_test(NAME app_bad_arguments_exit_2
   COMMAND sh -c "$0 --frames many; test $? -eq 2" $<TARGET_FILE:minamozaka>)
 add_test(NAME app_unknown_scene_exit_2
   COMMAND sh -c "$0 --headless --scene NoSuchScene --data-dir $1; test $? -eq 2" $<TARGET_FILE:minamozaka> ${CMAKE_BINARY_DIR}/test-data/none)
+# A failing walkthrough step exits 1 and names its line and the reason.
+add_test(NAME app_walkthrough_failure_names_line
+  COMMAND sh -c "d=$(mktemp -d); out=$(\"$0\" --headless --scene Demo --data-dir \"$d\" --play \"$1\" 2>&1); rc=$?; rm -rf \"$d\"; echo \"$out\"; test $rc -eq 1 && echo \"$out\" | grep -q 'fails_on_line_3.walk:3: expect log'"
+          $<TARGET_FILE:minamozaka> ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/fails_on_line_3.walk)

@@ -176,8 +176,7 @@ StepState Walkthrough::run_step(const WalkStep& s, std::string& reason) {
     return step_counter++ >= int(n) ? StepState::Done : StepState::Running;
   }
   if (verb == "screenshot") {
-    fs::path out = s.words[1];
-    if (out.is_relative()) out = folder_ / out;
+    fs::path out = s.words[1];  // relative to the working folder
     if (!engine::capture_screenshot(out)) {
       reason = "cannot write " + out.string();
       return StepState::Failed;

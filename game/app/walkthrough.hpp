@@ -22,7 +22,7 @@
 //   expect sound CLIP         a clip has started since the walkthrough began
 //   expect log TEXT...        a log line contains TEXT
 //   expect pref KEY VALUE     a preference has that value (as text)
-//   screenshot FILE.png       writes the current frame (relative to the walkthrough's folder)
+//   screenshot FILE.png       writes the current frame (relative to the working folder)
 #include <filesystem>
 #include <functional>
 #include <map>
