@@ -10,7 +10,7 @@ libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev \
 libsqlitecpp-dev libsqlite3-dev sqlite3 nlohmann-json3-dev libspdlog-dev libfmt-dev \
 libtweeny-dev libcurl4-openssl-dev libcpp-httplib-dev \
 libgtest-dev libgmock-dev libbenchmark-dev \
-fonts-motoya-l-maruberi xvfb xauth"
+fonts-motoya-l-maruberi xvfb xauth time"
 
 missing=""
 for p in $PACKAGES; do

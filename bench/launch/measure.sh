@@ -1,0 +1,27 @@
+#!/bin/sh
+# Launch to first presented frame, and peak memory, of the demo scene in a window, each as a ratio
+# to the floor program (an SDL window presented once). Runs under Xvfb when no display is set.
+# usage: bench/launch/measure.sh BUILD_DIR [RUNS]
+set -eu
+build=${1:-build}
+runs=${2:-5}
+if [ -z "${DISPLAY:-}" ]; then exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"; fi
+data=$(mktemp -d)
+trap 'rm -rf "$data"' EXIT
+measure() {  # prints "seconds kib" of the best of $runs runs
+  best_t=999; best_m=0
+  i=0
+  while [ $i -lt "$runs" ]; do
+    out=$( { /usr/bin/time -f "%e %M" "$@" >/dev/null 2>/dev/null; } 2>&1 | tail -n 1)
+    t=${out% *}; m=${out#* }
+    best_t=$(echo "$t $best_t" | awk '{print ($1<$2)?$1:$2}')
+    best_m=$(echo "$m $best_m" | awk '{print ($1>$2)?$1:$2}')
+    i=$((i+1))
+  done
+  echo "$best_t $best_m"
+}
+floor=$(measure "$build/bench/launch_floor")
+game=$(SDL_AUDIODRIVER=dummy measure "$build/minamozaka" --scene Demo --frames 1 --data-dir "$data")
+echo "floor: $floor (seconds, peak KiB)"
+echo "game:  $game"
+echo "$floor $game" | awk '{printf "launch ratio %.2f, peak memory ratio %.2f\n", ($3>0.001?$3:0.001)/($1>0.001?$1:0.001), $4/$2}'

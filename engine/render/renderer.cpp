@@ -1,0 +1,302 @@
+#include "engine/render/renderer.hpp"
+
+#include "engine/core/log.hpp"
+
+#include <SDL2/SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+Color multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+}  // namespace
+
+std::unique_ptr<Renderer> Renderer::create(const RendererOptions& options) {
+  std::unique_ptr<Renderer> r(new Renderer);
+  // Without this SDL backs a window's surface with an OpenGL context; on a machine without a GPU
+  // that loads Mesa's llvmpipe, which triples the time to the first frame and the memory.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // The software renderer everywhere: the same pixels in a window as in a headless screenshot.
+  // An SDL_RENDER_DRIVER set in the environment still wins.
+  if (!SDL_GetHint(SDL_HINT_RENDER_DRIVER)) SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  IMG_Init(IMG_INIT_PNG);
+
+  if (options.headless) {
+    int w = options.width > 0 ? options.width : int(kCanvasWidth);
+    int h = options.height > 0 ? options.height : int(kCanvasHeight);
+    r->surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!r->surface_) {
+      log::error("render", "cannot make a {}x{} offscreen surface: {}", w, h, SDL_GetError());
+      return nullptr;
+    }
+    r->renderer_ = SDL_CreateSoftwareRenderer(r->surface_);
+  } else {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      log::error("render", "cannot start SDL video: {}", SDL_GetError());
+      return nullptr;
+    }
+    r->video_started_ = true;
+    int w = options.width, h = options.height;
+    if (w <= 0 || h <= 0) {
+      SDL_Rect usable{0, 0, 0, 0};
+      h = SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 ? int(usable.h * 0.85f) : 800;
+      w = int(std::lround(h * kCanvasWidth / kCanvasHeight));
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    r->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                  SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!r->window_) {
+      log::error("render", "cannot open a {}x{} window: {}", w, h, SDL_GetError());
+      return nullptr;
+    }
+    r->renderer_ = SDL_CreateRenderer(r->window_, -1, 0);
+  }
+  if (!r->renderer_) {
+    log::error("render", "cannot make a renderer: {}", SDL_GetError());
+    return nullptr;
+  }
+  SDL_SetRenderDrawBlendMode(r->renderer_, SDL_BLENDMODE_BLEND);
+  r->white_ = SDL_CreateTexture(r->renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                1, 1);
+  if (r->white_) {
+    const uint32_t white = 0xFFFFFFFFu;
+    SDL_UpdateTexture(r->white_, nullptr, &white, 4);
+    SDL_SetTextureBlendMode(r->white_, SDL_BLENDMODE_BLEND);
+  }
+  r->textures_ = std::make_unique<TextureCache>(r->renderer_);
+  r->texts_ = std::make_unique<TextCache>(r->renderer_, options.font_file);
+  r->refresh_letterbox();
+  return r;
+}
+
+Renderer::~Renderer() {
+  // Textures belong to the SDL renderer: free them while it still exists.
+  texts_.reset();
+  textures_.reset();
+  if (white_) SDL_DestroyTexture(white_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (surface_) SDL_FreeSurface(surface_);
+  if (window_) SDL_DestroyWindow(window_);
+  if (video_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void Renderer::refresh_letterbox() {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  if (w != letterbox_.output_width || h != letterbox_.output_height)
+    letterbox_ = Letterbox::fit(w, h);
+}
+
+Vec2 Renderer::window_to_canvas(Vec2 p) const {
+  if (window_) {
+    // Window coordinates are screen points; on a high-density display the output has more pixels.
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    if (ww > 0 && wh > 0)
+      p = {p.x * float(letterbox_.output_width) / float(ww),
+           p.y * float(letterbox_.output_height) / float(wh)};
+  }
+  return letterbox_.to_canvas(p);
+}
+
+Vec2 Renderer::touch_to_canvas(Vec2 n) const {
+  return letterbox_.to_canvas({n.x * float(letterbox_.output_width),
+                               n.y * float(letterbox_.output_height)});
+}
+
+void Renderer::set_fullscreen(bool on) {
+  if (!window_) return;
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+    log::warn("render", "fullscreen {}: {}", on ? "on" : "off", SDL_GetError());
+}
+
+bool Renderer::fullscreen() const {
+  return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void Renderer::begin_frame(Color background) {
+  refresh_letterbox();
+  texts_->next_frame();
+  textures_->next_frame();
+  if (!clips_.empty()) {
+    log::warn("render", "{} clip rectangle(s) still pushed at the start of a frame", clips_.size());
+    clips_.clear();
+  }
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  Rect vp = letterbox_.viewport();
+  SDL_Rect v{int(vp.x), int(vp.y), int(vp.w), int(vp.h)};
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, background.r8(), background.g8(), background.b8(), 255);
+  SDL_RenderFillRect(renderer_, &v);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  apply_clip();
+}
+
+void Renderer::push_clip(const Rect& r) {
+  Rect canvas{0, 0, letterbox_.canvas_width, letterbox_.canvas_height};
+  clips_.push_back((clips_.empty() ? canvas : clips_.back()).intersect(r));
+  apply_clip();
+}
+
+void Renderer::pop_clip() {
+  if (clips_.empty()) {
+    log::warn("render", "pop_clip without a pushed clip");
+    return;
+  }
+  clips_.pop_back();
+  apply_clip();
+}
+
+bool Renderer::clip_empty() const {
+  return !clips_.empty() && (clips_.back().w <= 0 || clips_.back().h <= 0);
+}
+
+void Renderer::apply_clip() {
+  Rect canvas{0, 0, letterbox_.canvas_width, letterbox_.canvas_height};
+  Rect out = letterbox_.to_output(clips_.empty() ? canvas : clips_.back())
+                 .intersect(letterbox_.viewport());
+  SDL_Rect c{int(out.x), int(out.y), int(out.w), int(out.h)};
+  SDL_RenderSetClipRect(renderer_, &c);
+}
+
+void Renderer::copy(SDL_Texture* tex, const SDL_Rect* src, const Rect& out, Vec2 pivot_out,
+                    const DrawParams& params, Color tint) {
+  if (!tex || clip_empty() || out.w <= 0 || out.h <= 0) return;
+  Color c = multiply(tint, params.tint);
+  float alpha = c.a * params.alpha;
+  if (alpha <= 0) return;
+  SDL_SetTextureColorMod(tex, c.r8(), c.g8(), c.b8());
+  SDL_SetTextureAlphaMod(tex, Color::to8(alpha));
+  int flip = (params.flip_x ? SDL_FLIP_HORIZONTAL : 0) | (params.flip_y ? SDL_FLIP_VERTICAL : 0);
+  if (params.rotation == 0 && flip == 0) {
+    SDL_Rect d{int(out.x), int(out.y), int(out.w), int(out.h)};
+    SDL_RenderCopy(renderer_, tex, src, &d);
+  } else {
+    SDL_FRect d{out.x, out.y, out.w, out.h};
+    SDL_FPoint centre{pivot_out.x - out.x, pivot_out.y - out.y};
+    SDL_RenderCopyExF(renderer_, tex, src, &d, params.rotation, &centre, SDL_RendererFlip(flip));
+  }
+}
+
+void Renderer::draw_texture(const Texture* texture, const Rect& dst, const DrawParams& params) {
+  if (!texture) return;
+  Vec2 pivot{dst.x + params.pivot.x * dst.w, dst.y + params.pivot.y * dst.h};
+  copy(texture->sdl, nullptr, letterbox_.to_output(dst), letterbox_.to_output(pivot), params,
+       Color::white());
+}
+
+void Renderer::draw_image(std::string_view path, const Rect& dst, const DrawParams& params) {
+  if (clip_empty()) return;
+  const Texture* tex = nullptr;
+  if (TextureCache::is_svg(path)) {
+    // From the rectangle's size alone, not its rounded edges: a sliding picture keeps one size.
+    int w = int(std::lround(dst.w * letterbox_.scale));
+    int h = int(std::lround(dst.h * letterbox_.scale));
+    if (w <= 0 || h <= 0) return;
+    tex = textures_->get(path, w, h);
+  } else {
+    tex = textures_->get(path);
+  }
+  draw_texture(tex, dst, params);
+}
+
+void Renderer::fill_rect(const Rect& dst, Color color, const DrawParams& params) {
+  if (clip_empty()) return;
+  if (params.rotation != 0) {
+    Vec2 pivot{dst.x + params.pivot.x * dst.w, dst.y + params.pivot.y * dst.h};
+    copy(white_, nullptr, letterbox_.to_output(dst), letterbox_.to_output(pivot), params, color);
+    return;
+  }
+  Color c = multiply(color, params.tint);
+  float alpha = c.a * params.alpha;
+  Rect out = letterbox_.to_output(dst);
+  if (alpha <= 0 || out.w <= 0 || out.h <= 0) return;
+  SDL_Rect d{int(out.x), int(out.y), int(out.w), int(out.h)};
+  SDL_SetRenderDrawColor(renderer_, c.r8(), c.g8(), c.b8(), Color::to8(alpha));
+  SDL_RenderFillRect(renderer_, &d);
+}
+
+void Renderer::draw_text(std::string_view text, const TextStyle& style, const Rect& box,
+                         const DrawParams& params, int visible_chars) {
+  if (clip_empty() || text.empty() || visible_chars == 0) return;
+  const float s = letterbox_.scale;
+  const RenderedText& r = texts_->render(text, style, {box.w, box.h}, s);
+  if (!r.texture) return;
+  Vec2 box_out = letterbox_.to_output(Vec2{box.x, box.y});
+  float bx = std::round(box_out.x), by = std::round(box_out.y);
+  Rect out{bx + r.origin_x, by + r.origin_y, float(r.width), float(r.height)};
+  Vec2 pivot = letterbox_.to_output(
+      Vec2{box.x + params.pivot.x * box.w, box.y + params.pivot.y * box.h});
+  const TextLayout& layout = *r.layout;
+  if (visible_chars < 0 || visible_chars >= layout.char_count) {
+    copy(r.texture, nullptr, out, pivot, params, Color::white());
+    return;
+  }
+  // A typewriter shows the first characters: each line's band of the texture, cut after the
+  // last visible character, so the text never reflows or re-rasterises while it types.
+  const auto& lines = layout.lines;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const TextLine& line = lines[i];
+    if (line.first_char >= visible_chars) break;
+    int top = i == 0 ? 0 : int(std::lround(line.y * s)) - r.origin_y;
+    int bottom = i + 1 < lines.size() ? int(std::lround(lines[i + 1].y * s)) - r.origin_y
+                                      : r.height;
+    int right = r.width;
+    if (visible_chars < line.end_char) {
+      float x_end = line.x;
+      for (const TextRun& run : line.runs) {
+        if (run.first_char >= visible_chars) break;
+        size_t shown = std::min<size_t>(run.char_right.size(), visible_chars - run.first_char);
+        if (shown > 0) x_end = run.pos.x + run.char_right[shown - 1];
+      }
+      right = int(std::lround(x_end * s)) - r.origin_x;
+    }
+    top = std::clamp(top, 0, r.height);
+    bottom = std::clamp(bottom, top, r.height);
+    right = std::clamp(right, 0, r.width);
+    if (bottom <= top || right <= 0) continue;
+    SDL_Rect src{0, top, right, bottom - top};
+    Rect part{out.x, out.y + top, float(right), float(bottom - top)};
+    copy(r.texture, &src, part, pivot, params, Color::white());
+  }
+}
+
+void Renderer::present() { SDL_RenderPresent(renderer_); }
+
+std::vector<uint8_t> Renderer::read_pixels(int* width, int* height) {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  std::vector<uint8_t> pixels(size_t(w) * size_t(h) * 4);
+  if (w > 0 && h > 0 &&
+      SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), w * 4) != 0) {
+    log::error("render", "cannot read the frame: {}", SDL_GetError());
+    pixels.clear();
+    w = h = 0;
+  }
+  if (width) *width = w;
+  if (height) *height = h;
+  return pixels;
+}
+
+bool Renderer::screenshot(const std::filesystem::path& file) {
+  int w = 0, h = 0;
+  std::vector<uint8_t> pixels = read_pixels(&w, &h);
+  if (pixels.empty()) return false;
+  std::error_code ec;
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4,
+                                                      SDL_PIXELFORMAT_RGBA32);
+  bool ok = s && IMG_SavePNG(s, file.string().c_str()) == 0;
+  if (!ok)
+    log::error("render", "screenshot {} cannot be written: {}", file.string(), IMG_GetError());
+  if (s) SDL_FreeSurface(s);
+  return ok;
+}
+
+}  // namespace engine

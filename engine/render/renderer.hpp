@@ -1,0 +1,123 @@
+#pragma once
+// The renderer: draws the 640 x 1136 canvas either into a window (portrait, resizable, the canvas
+// scaled to fit with letterbox bars) or headless into an offscreen software surface that needs no
+// display. The scene tree is walked by the caller, which issues the draws of one frame between
+// begin_frame() and present(); the renderer only maps canvas coordinates to output pixels, clips,
+// and owns the image and text caches. Both modes use SDL's software renderer, so a headless frame
+// is the same pixels on every machine and screenshot() writes byte-identical PNGs for identical
+// frames. Main thread only.
+#include "engine/core/math.hpp"
+#include "engine/render/letterbox.hpp"
+#include "engine/render/text.hpp"
+#include "engine/render/textures.hpp"
+
+#include <SDL2/SDL.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+struct RendererOptions {
+  bool headless = false;
+  // Window size in screen points, or the headless surface in pixels. 0 picks a default: for a
+  // window, the canvas's shape at 85% of the desktop's height; headless, the canvas's own size.
+  int width = 0;
+  int height = 0;
+  bool fullscreen = false;
+  std::string title = "ミナモ坂";
+  std::filesystem::path font_file = default_font_path();
+};
+
+// How a picture is laid onto its rectangle.
+struct DrawParams {
+  Color tint = Color::white();  // multiplies the picture's colour and alpha
+  float alpha = 1;              // further multiplies alpha (canvas-group alpha down the tree)
+  float rotation = 0;           // degrees, clockwise on screen
+  Vec2 pivot{0.5f, 0.5f};       // centre of rotation, as a fraction of the rectangle
+  bool flip_x = false, flip_y = false;
+};
+
+class Renderer {
+ public:
+  // Opens the window or the offscreen surface; null (with a log line saying why) on failure.
+  static std::unique_ptr<Renderer> create(const RendererOptions& options = {});
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  bool headless() const { return window_ == nullptr; }
+  SDL_Window* window() const { return window_; }
+  SDL_Renderer* sdl() const { return renderer_; }
+
+  // The current mapping of the canvas onto the output (refreshed by begin_frame()).
+  const Letterbox& letterbox() const { return letterbox_; }
+  // A pointer position in window coordinates (mouse events) -> canvas point. Points on the bars
+  // land outside the canvas (see Letterbox::in_canvas).
+  Vec2 window_to_canvas(Vec2 window_point) const;
+  // A touch position (0..1 across the window, as SDL touch events give it) -> canvas point.
+  Vec2 touch_to_canvas(Vec2 normalized) const;
+
+  void set_fullscreen(bool on);
+  bool fullscreen() const;
+  void toggle_fullscreen() { set_fullscreen(!fullscreen()); }
+
+  // Clears the output: bars black, the canvas `background`. Resets the clip stack and starts a new
+  // frame of the caches.
+  void begin_frame(Color background = Color::black());
+
+  // Draws a texture into a canvas rectangle. A null texture draws nothing.
+  void draw_texture(const Texture* texture, const Rect& dst, const DrawParams& params = {});
+  // Draws an image of the content folder; an SVG is rasterised at the size it lands on screen.
+  void draw_image(std::string_view path, const Rect& dst, const DrawParams& params = {});
+  // Fills a canvas rectangle with a colour (alpha-blended): panels, and the full-screen cover
+  // that fades draw over everything.
+  void fill_rect(const Rect& dst, Color color, const DrawParams& params = {});
+  // Draws a text laid out in `box`. `visible_chars` >= 0 shows only the first characters of the
+  // text without tags (a typewriter), using the same layout and texture as the full text.
+  void draw_text(std::string_view text, const TextStyle& style, const Rect& box,
+                 const DrawParams& params = {}, int visible_chars = -1);
+
+  // Clipping to canvas rectangles (scroll views). A pushed clip is intersected with the current
+  // one; pop restores it. The canvas itself is always the outermost clip, so nothing draws on the
+  // bars.
+  void push_clip(const Rect& canvas_rect);
+  void pop_clip();
+  size_t clip_depth() const { return clips_.size(); }
+
+  void present();
+
+  // Writes the frame drawn so far as a PNG. In a window call it before present() (a window's back
+  // buffer is undefined after it); headless, the frame stays until the next begin_frame().
+  // Returns false (logged with the path) when the file cannot be written.
+  bool screenshot(const std::filesystem::path& file);
+  // The frame drawn so far as RGBA bytes, row by row (tests read pixels with it).
+  std::vector<uint8_t> read_pixels(int* width = nullptr, int* height = nullptr);
+
+  TextureCache& textures() { return *textures_; }
+  TextCache& texts() { return *texts_; }
+
+ private:
+  Renderer() = default;
+  void refresh_letterbox();
+  void apply_clip();
+  bool clip_empty() const;
+  void copy(SDL_Texture* tex, const SDL_Rect* src, const Rect& out, Vec2 pivot_out,
+            const DrawParams& params, Color tint);
+
+  SDL_Window* window_ = nullptr;
+  SDL_Surface* surface_ = nullptr;   // headless target
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* white_ = nullptr;     // 1x1 white for rotated fills
+  bool video_started_ = false;
+  bool image_started_ = false;
+  Letterbox letterbox_;
+  std::vector<Rect> clips_;          // canvas rectangles, already intersected
+  std::unique_ptr<TextureCache> textures_;
+  std::unique_ptr<TextCache> texts_;
+};
+
+}  // namespace engine
