@@ -73,9 +73,12 @@ bool run_window(const RunOptions& opt) {
   uint64_t last = SDL_GetPerformanceCounter();
   const double freq = double(SDL_GetPerformanceFrequency());
   bool touch_active = false;
+  uint64_t last_drawn = 0;
+  bool drawn_once = false;
   for (int i = 0; opt.frames < 0 || i < opt.frames; ++i) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+      if (e.type == SDL_WINDOWEVENT) drawn_once = false;  // exposed or resized: draw again
       switch (e.type) {
         case SDL_QUIT: eng.request_quit(); break;
         case SDL_KEYDOWN:
@@ -123,11 +126,23 @@ bool run_window(const RunOptions& opt) {
     dt = std::clamp(dt, 1.f / 240.f, 0.1f);  // a stall does not jump the game forward
     input.process_queue();
     eng.frame(dt);
-    drawer.draw_frame();
-    renderer->present();
+    // Draw only what changed: an unchanged scene presents nothing and the loop sleeps until
+    // the next event or the next frame's timers.
+    const uint64_t sig = SceneDrawer::signature();
+    const bool changed = !drawn_once || sig != last_drawn;
+    if (changed) {
+      drawer.draw_frame();
+      renderer->present();
+      last_drawn = sig;
+      drawn_once = true;
+    }
     // About 60 frames a second; the renderer does not wait for the display.
     const double spent = (SDL_GetPerformanceCounter() - now) / freq;
-    if (spent < 1.0 / 60) SDL_Delay(Uint32((1.0 / 60 - spent) * 1000));
+    if (spent < 1.0 / 60) {
+      const int ms = int((1.0 / 60 - spent) * 1000);
+      if (changed) SDL_Delay(Uint32(ms));
+      else SDL_WaitEventTimeout(nullptr, ms);
+    }
   }
   bool ok = true;
   if (!opt.screenshot.empty()) ok = capture_screenshot(opt.screenshot);

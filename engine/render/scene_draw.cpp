@@ -128,6 +128,43 @@ void SceneDrawer::draw_object(Object* o, float alpha) {
   if (mask) r_.pop_clip();
 }
 
+namespace {
+struct Digest {
+  uint64_t h = 1469598103934665603ull;
+  void add(const void* p, size_t n) {
+    auto* b = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  }
+  template <typename T>
+  void pod(const T& v) { add(&v, sizeof v); }
+  void str(const std::string& s) { add(s.data(), s.size()); pod(s.size()); }
+};
+
+void digest_object(const Object* o, Digest& d) {
+  if (!o->active_self() || o->destroyed()) return;
+  d.pod(o);
+  const auto& r = o->rect();
+  d.pod(r.anchor_min); d.pod(r.anchor_max); d.pod(r.pivot); d.pod(r.pos); d.pod(r.size); d.pod(r.scale); d.pod(r.rotation);
+  for (auto& c : o->components()) {
+    if (!c->enabled()) continue;
+    if (auto* g = dynamic_cast<const CanvasGroup*>(c.get())) d.pod(g->alpha);
+    if (auto* gr = dynamic_cast<const Graphic*>(c.get())) d.pod(gr->color);
+    if (auto* img = dynamic_cast<const Image*>(c.get())) d.str(img->src);
+    if (auto* t = dynamic_cast<const Text*>(c.get())) { d.str(t->text); d.pod(t->visible_chars); d.pod(t->font_size); }
+    if (auto* b = dynamic_cast<const Button*>(c.get())) { d.pod(b->pressed); d.pod(b->effectively_interactable()); }
+  }
+  d.pod(o->child_count());
+  for (size_t i = 0; i < o->child_count(); ++i) digest_object(o->child(i), d);
+}
+}  // namespace
+
+uint64_t SceneDrawer::signature() {
+  Digest d;
+  for (Object* root : SceneManager::instance().draw_roots()) digest_object(root, d);
+  d.pod(ScreenCover::color);
+  return d.h;
+}
+
 void SceneDrawer::draw_frame() {
   draws_ = 0;
   r_.begin_frame(Color::black());

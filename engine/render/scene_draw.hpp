@@ -5,6 +5,7 @@
 // interactable, and last the full-screen tinted cover. Main thread only.
 #include "engine/render/renderer.hpp"
 
+#include <cstdint>
 #include <map>
 #include <tuple>
 
@@ -20,6 +21,9 @@ class SceneDrawer {
   void draw_frame();
   // How many draw calls the last frame made (benchmarks).
   int draws() const { return draws_; }
+  // A digest of everything the next frame would draw: equal digests draw equal frames, so a
+  // window can skip drawing and presenting while nothing moves, fades or types.
+  static uint64_t signature();
 
  private:
   void draw_object(Object* o, float alpha);
