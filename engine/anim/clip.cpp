@@ -1,4 +1,5 @@
 #include "engine/anim/clip.hpp"
+#include "engine/platform/bundle.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -376,16 +377,15 @@ std::vector<ClipEvent> AnimationClip::events_between(float t0_in, float t1_in) c
 
 ClipLibrary::ClipLibrary(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
-std::filesystem::path ClipLibrary::default_folder() {
-#ifdef MZ_CONTENT_DIR
-  return std::filesystem::path(MZ_CONTENT_DIR) / "anim";
-#else
-  return std::filesystem::path("content") / "anim";
-#endif
-}
+std::filesystem::path ClipLibrary::default_folder() { return content_folder() / "anim"; }
 
 ClipLibrary& ClipLibrary::instance() {
   static ClipLibrary library;
+  // The process-wide library follows the content folder (tests switch it).
+  if (auto want = default_folder(); library.folder_ != want) {
+    library.folder_ = std::move(want);
+    library.clear();
+  }
   return library;
 }
 

@@ -2,10 +2,14 @@
 
 #include "engine/core/clock.hpp"
 #include "engine/core/log.hpp"
+#include "game/sound/sound_manager.hpp"
 
 namespace game {
 
+void DemoController::start() { SoundManager::Instance()->playBGM("semi_1"); }
+
 void DemoController::Toggle() {
+  SoundManager::Instance()->playSE("up");
   ++taps;
   shown_ = !shown_;
   if (counter) counter->text = "タップ <color=#e8553f>" + std::to_string(taps) + "</color> 回";

@@ -14,6 +14,7 @@ class DemoController : public engine::Component {
   float fade_seconds = 0.5f;
   int taps = 0;
 
+  void start() override;
   void Toggle();
   engine::Routine Fade(float to);
   static void bind(engine::Binder<DemoController>& b);

@@ -2,7 +2,11 @@
 
 #include "engine/ui/widgets.hpp"
 #include "game/app/demo.hpp"
+#include "game/objects/register.hpp"
+#include "game/scenes/register.hpp"
 #include "game/sound/sound_manager.hpp"
+#include "game/stage/register.hpp"
+#include "game/util/register.hpp"
 
 namespace game {
 
@@ -10,6 +14,10 @@ void register_all_types() {
   engine::register_engine_types();
   register_demo_types();
   register_sound_types();
+  register_util_types();
+  register_scenes_types();
+  register_stage_types();
+  register_objects_types();
 }
 
 }  // namespace game
