@@ -1,0 +1,106 @@
+#pragma once
+// AppSettings: the app-wide settings that MainController holds for every other part of the game
+// (load types of the sheets, the maker's ad unit ids, attribution keys, host and addresses,
+// the app's version and share text).
+//
+// The maker's values come from content/settings/app.json, shipped with the game. A file
+// "settings.json" in the data folder, when present, overrides any of them (development and
+// tests use it for the load types and the remote sheet address). A malformed file is reported
+// with its path and the line and column of the fault, and changes nothing; a value of the wrong
+// type is reported with its file and key and keeps the value it had. Ad unit ids and
+// attribution keys are never written to the log.
+//
+// Main thread only. `current()` is the settings of this run, loaded by MainController.
+#include <array>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace game {
+
+// Where a kind of sheet comes from: the remote spreadsheet export, or the resource bundle.
+enum class HintLoadType { Remote = 0, Local = 1 };
+enum class SerifLoadType { Remote = 0, Local = 1 };
+enum class SetupLoadType { Remote = 0, Local = 1 };
+
+class AppSettings {
+ public:
+  // Fixed values of this build.
+  static constexpr std::string_view VERSION = "1.0.7";
+  static constexpr std::string_view APPNAME = "morvel";
+  static constexpr std::string_view SNSMESSAGE = "脱出ゲーム\nミナモ坂\nアプリURL = ";
+
+  HintLoadType isHintLoadType = HintLoadType::Local;
+  SerifLoadType isSerifLoadType = SerifLoadType::Local;
+  SetupLoadType isSetupLoadType = SetupLoadType::Local;
+
+  // Set to true by the settings server's answer; suppresses banners, rectangle banners, the
+  // start-up interstitial and in-house ads.
+  bool APPLY_CHECK = false;
+
+  // The spreadsheet's CSV export address, ending in "tqx=out:csv&sheet="; the sheet name is
+  // appended unchanged.
+  std::string SHEET_URL;
+
+  std::string BUNDLE;        // the app's package identifier
+  std::string DOMAIN;        // host of the in-house ads and settings server
+  std::string MAIL_ADDRESS;  // contact mail address
+  std::string iOS_STORE_URL, ANDROID_STORE_URL;
+  std::string DEVELOPPER_iOS_URL, DEVELOPPER_ANDROID_URL;
+  std::string LINE_URL, TWITTER_URL;
+  std::string PRIVASY_URL;
+
+  // Ad unit ids: 16 lowercase hex digits each, one per platform and format.
+  std::string REWARD_iOS_ID, REWARD_ANDROID_ID;
+  std::string INTERSTITIAL_iOS_ID, INTERSTITIAL_ANDROID_ID;
+  std::string BANNER_iOS_ID, BANNER_ANDROID_ID;
+  std::string RECTANGLE_iOS_ID, RECTANGLE_ANDROID_ID;
+  // Install-attribution keys: 32 upper-case letters and digits; the Android one is empty.
+  std::string ATTRIBUTION_iOS_KEY, ATTRIBUTION_ANDROID_KEY;
+
+  // The value of this build's platform (chosen at build time: iOS on Apple builds, Android on
+  // every other build, the desktop included).
+  static constexpr bool kIsIOS =
+#if defined(__APPLE__)
+      true;
+#else
+      false;
+#endif
+  const std::string& reward_unit_id() const { return kIsIOS ? REWARD_iOS_ID : REWARD_ANDROID_ID; }
+  const std::string& interstitial_unit_id() const { return kIsIOS ? INTERSTITIAL_iOS_ID : INTERSTITIAL_ANDROID_ID; }
+  const std::string& banner_unit_id() const { return kIsIOS ? BANNER_iOS_ID : BANNER_ANDROID_ID; }
+  const std::string& rectangle_unit_id() const { return kIsIOS ? RECTANGLE_iOS_ID : RECTANGLE_ANDROID_ID; }
+  const std::string& attribution_key() const { return kIsIOS ? ATTRIBUTION_iOS_KEY : ATTRIBUTION_ANDROID_KEY; }
+  const std::string& store_url() const { return kIsIOS ? iOS_STORE_URL : ANDROID_STORE_URL; }
+
+  // The shipped settings file: content/settings/app.json.
+  static std::filesystem::path shipped_file();
+  // The development override in a data folder: settings.json.
+  static std::filesystem::path override_file(const std::filesystem::path& data_folder);
+
+  // The shipped file, then the data folder's override when it exists.
+  static AppSettings load(const std::filesystem::path& shipped, const std::filesystem::path& data_folder);
+
+  // Applies one settings file (or text) over the current values. False when the file cannot be
+  // read or is not a JSON object (logged, nothing changed); a bad value is logged and skipped.
+  bool apply_file(const std::filesystem::path& file);
+  bool apply_text(std::string_view text, const std::string& source);
+
+  // The settings of this run.
+  static AppSettings& current();
+};
+
+// The sound shortcuts of MainController: operation name and the sound effect it plays once.
+inline constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kSoundShortcuts = {{
+    {"PlaySE_UI_btn", "up"},
+    {"PlaySE_mokuzai_btn", "hako_open2"},
+    {"PlaySE_mokuzai_open", "hako_open"},
+    {"PlaySE_panel_btn", "pura_btn"},
+    {"PlaySE_tetu_btn", "pura_btn"},
+    {"PlaySE_Move_btn", "move"},
+    {"PlaySE_UI_keybord", "keyboard1"},
+    {"PlaySE_UI_faild", "stage10_err"},
+}};
+
+}  // namespace game

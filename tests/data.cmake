@@ -1,0 +1,7 @@
+# The data layer's tests serve spreadsheet sheets from an in-process cpp-httplib server. Debian
+# builds cpp-httplib as a shared library with SSL, zlib and brotli support, so its users compile
+# with the same definitions (from its pkg-config file) and link it.
+if(TARGET game_tests)
+  pkg_check_modules(CPP_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+  target_link_libraries(game_tests PRIVATE PkgConfig::CPP_HTTPLIB)
+endif()
