@@ -7,6 +7,8 @@
 #include "engine/platform/prefs.hpp"
 #include "engine/platform/runner.hpp"
 #include "game/app/registration.hpp"
+#include "game/data/app_settings.hpp"
+#include "game/scenes/stage_manager.hpp"
 #include "game/app/walkthrough.hpp"
 
 #include <cstdio>
@@ -24,6 +26,8 @@ void prepare_engine(const fs::path& data_dir) {
   std::error_code ec;
   fs::create_directories(data_dir, ec);
   engine::Prefs::instance().set_folder(data_dir);
+  // The maker's settings, overridable by a settings file in the data folder.
+  AppSettings::current() = AppSettings::load(AppSettings::shipped_file(), data_dir);
 }
 
 int run_app(const CommandLine& cl) {
@@ -37,6 +41,8 @@ int run_app(const CommandLine& cl) {
     std::fprintf(stderr, "minamozaka: no scene named %s in %s\n", first.c_str(), engine::content_folder().c_str());
     return 2;
   }
+  // The chosen stage travels into the scene as the stage select would carry it.
+  if (cl.stage > 0) StageManager::Instance()->stageno = cl.stage;
   if (!engine::SceneManager::instance().load_scene_now(first)) {
     std::fprintf(stderr, "minamozaka: the scene %s is broken (see the messages above)\n", first.c_str());
     return 2;

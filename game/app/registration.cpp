@@ -2,6 +2,7 @@
 
 #include "engine/ui/widgets.hpp"
 #include "game/app/demo.hpp"
+#include "game/data/boot.hpp"
 #include "game/objects/register.hpp"
 #include "game/scenes/register.hpp"
 #include "game/sound/sound_manager.hpp"
@@ -13,6 +14,7 @@ namespace game {
 void register_all_types() {
   engine::register_engine_types();
   register_demo_types();
+  register_data_types();
   register_sound_types();
   register_util_types();
   register_scenes_types();

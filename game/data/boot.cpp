@@ -1,0 +1,81 @@
+#include "game/data/boot.hpp"
+
+#include "engine/core/log.hpp"
+#include "engine/core/scene.hpp"
+#include "engine/platform/prefs.hpp"
+#include "game/sound/sound_manager.hpp"
+
+namespace game {
+
+// ---------------------------------------------------------------- MainController
+void MainController::loadResource() { MainResources::instance().loadResource(); }
+
+void MainController::awake() { claimed_ = engine::Singleton<MainController>::claim(this); }
+
+void MainController::start() {
+  if (claimed_ && !MainResources::instance().assetBundleComplete) loadResource();
+}
+
+namespace {
+void se(const char* name) { SoundManager::Instance()->playSE(name, 0); }
+}  // namespace
+
+void MainController::PlaySE_UI_btn() { se("up"); }
+void MainController::PlaySE_mokuzai_btn() { se("hako_open2"); }
+void MainController::PlaySE_mokuzai_open() { se("hako_open"); }
+void MainController::PlaySE_panel_btn() { se("pura_btn"); }
+void MainController::PlaySE_tetu_btn() { se("pura_btn"); }
+void MainController::PlaySE_Move_btn() { se("move"); }
+void MainController::PlaySE_UI_keybord() { se("keyboard1"); }
+void MainController::PlaySE_UI_faild() { se("stage10_err"); }
+
+void MainController::bind(engine::Binder<MainController>& b) {
+  b.method<&MainController::PlaySE_UI_btn>("PlaySE_UI_btn")
+      .method<&MainController::PlaySE_mokuzai_btn>("PlaySE_mokuzai_btn")
+      .method<&MainController::PlaySE_mokuzai_open>("PlaySE_mokuzai_open")
+      .method<&MainController::PlaySE_panel_btn>("PlaySE_panel_btn")
+      .method<&MainController::PlaySE_tetu_btn>("PlaySE_tetu_btn")
+      .method<&MainController::PlaySE_Move_btn>("PlaySE_Move_btn")
+      .method<&MainController::PlaySE_UI_keybord>("PlaySE_UI_keybord")
+      .method<&MainController::PlaySE_UI_faild>("PlaySE_UI_faild");
+}
+
+// ---------------------------------------------------------------- BootController
+BootController::BootController() = default;
+BootController::~BootController() = default;
+
+void BootController::awake() {
+  // The console log is on only in development builds (captured lines still reach tests).
+  engine::log::set_enabled(engine::log::kDevelopmentBuild);
+  auto folder = engine::Prefs::instance().folder();
+  if (folder.empty()) folder = engine::default_data_folder();
+  dbManager = std::make_unique<SqlDatabase>(folder);
+  const AppSettings& settings = MainController::settings();
+  httpcsvloader = std::make_unique<HttpCsvLoader>(dbManager.get(), settings.SHEET_URL);
+  seeder_ = std::make_unique<FirstStartSeeder>(*dbManager, *httpcsvloader, MainResources::instance(), settings);
+  seeder_->load_scene = [](const std::string& scene) { engine::SceneManager::instance().load_scene(scene); };
+  seeder_->Awake();
+  (void)MainController::Instance();  // the settings holder starts loading the bundle
+}
+
+void BootController::start() {
+  seeder_->Start();
+  if (seeder_->waiting_for_bundle()) start_routine(BundleWaitRoutine(), "BundleWait");
+}
+
+engine::Routine BootController::BundleWaitRoutine() {
+  while (seeder_->waiting_for_bundle() && !seeder_->BundleWait())
+    co_await engine::wait_seconds(float(FirstStartSeeder::kBundleWaitSeconds));
+}
+
+void BootController::update() { seeder_->Update(); }
+
+void BootController::bind(engine::Binder<BootController>&) {}
+
+void register_data_types() {
+  auto& r = engine::Registry::instance();
+  r.add<MainController>("MainController");
+  r.add<BootController>("BootController");
+}
+
+}  // namespace game
