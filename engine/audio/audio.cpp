@@ -42,6 +42,7 @@ void AudioSystem::close() {
     Mix_CloseAudio();
   }
   open_ = false;
+  silent_ = true;
 }
 
 namespace {

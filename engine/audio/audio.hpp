@@ -40,6 +40,7 @@ class AudioSystem {
   // with a log line, when no audio device can be opened.
   bool open(bool silent);
   void close();
+  // Silent also once the real device is closed: nothing may call the mixer then.
   bool silent() const { return silent_; }
   bool is_open() const { return open_; }
 
