@@ -12,7 +12,8 @@ measure() {  # prints "seconds kib" of the best of $runs runs
   best_t=999; best_m=0
   i=0
   while [ $i -lt "$runs" ]; do
-    out=$( { /usr/bin/time -f "%e %M" "$@" >/dev/null 2>/dev/null; } 2>&1 | tail -n 1)
+    /usr/bin/time -o "$data/time" -f "%e %M" "$@" >/dev/null 2>&1 || true
+    out=$(tail -n 1 "$data/time")
     t=${out% *}; m=${out#* }
     best_t=$(echo "$t $best_t" | awk '{print ($1<$2)?$1:$2}')
     best_m=$(echo "$m $best_m" | awk '{print ($1>$2)?$1:$2}')
