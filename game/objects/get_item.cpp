@@ -1,0 +1,183 @@
+#include "game/objects/get_item.hpp"
+
+#include "engine/core/log.hpp"
+#include "engine/core/scene.hpp"
+#include "game/stage/game_controller.hpp"
+#include "game/stage/item_controller.hpp"
+#include "game/stage/query_manager_script.hpp"
+#include "game/stage/screen_controller.hpp"
+#include "game/stage/upitem_controller.hpp"
+#include "game/stage/upwin_controller.hpp"
+#include "game/util/by_name.hpp"
+
+namespace game {
+
+// ---------------------------------------------------------------- get_item_common
+void get_item_common::start() { Dependencies(); }
+
+void get_item_common::Dependencies() { DeleteObjects.push_back(&obj()); }
+
+void get_item_common::OptionalTask() { engine::log::info("game", "OptionalTask"); }
+
+void get_item_common::talk(const std::string& key) {
+  if (engine::alive(gameController)) gameController->SerifShow(key);
+}
+
+void get_item_common::hide(engine::Object* o) {
+  if (engine::alive(o)) o->set_active(false);
+}
+void get_item_common::show(engine::Object* o) {
+  if (engine::alive(o)) o->set_active(true);
+}
+
+bool get_item_common::state_is(const std::string& name, const std::string& word) {
+  return queryManager && queryManager->GetObjectData(name) == word;
+}
+
+bool get_item_common::held_or_used(const std::string& name) {
+  return state_is(name, "AVAILABLE") || state_is(name, "USED");
+}
+
+void get_item_common::UseDependItem(const std::string& name) {
+  if (queryManager) queryManager->UpdObjectData(name, "USED");
+  SafetyItemUse(name);
+}
+
+void get_item_common::SafetyItemUse(const std::string& itemName) {
+  if (!engine::alive(itemController)) return;
+  for (engine::Object* box : itemController->ItemBoxs)
+    if (engine::alive(box))
+      if (engine::Object* icon = box->find_child(itemName)) {
+        itemController->ItemUsed(icon);
+        return;
+      }
+}
+
+engine::Object* get_item_common::ReferenceWindow(WinType type, const std::string& parentName) {
+  if (!engine::alive(upwinController)) return nullptr;
+  engine::Object** m = upwinController->member(std::string("Win") + letter(type));
+  engine::Object* root = m && engine::alive(*m) ? *m : nullptr;
+  return root ? root->find_child(parentName) : nullptr;
+}
+
+engine::Object* get_item_common::ReferenceScreen(WinType type) {
+  engine::Object* content = engine::alive(screenController) ? screenController->scroll_content() : nullptr;
+  return content ? content->find_child(std::string(1, letter(type))) : nullptr;
+}
+
+engine::Object* get_item_common::GetScreenObject(WinType type, const std::string& name) {
+  const std::string l(1, letter(type));
+  engine::Object* content = engine::alive(screenController) ? screenController->scroll_content() : nullptr;
+  engine::Object* screen = content ? content->find_child(l) : nullptr;
+  if (!screen && engine::alive(Screen))
+    if (engine::Object* evacuation = Screen->find_child("Evacuation")) screen = evacuation->find_child(l);
+  return screen ? screen->find_child(name) : nullptr;
+}
+
+bool get_item_common::TemochiCheck() {
+  int held = 0;
+  if (engine::alive(itemController))
+    for (engine::Object* box : itemController->ItemBoxs)
+      if (engine::alive(box)) held += int(box->child_count());
+  if (held < 10) return true;
+  talk("STAGE6_手持ちMAX");
+  return false;
+}
+
+void get_item_common::bind(engine::Binder<get_item_common>& b) {
+  b.inject<&get_item_common::itemController>("itemController")
+      .inject<&get_item_common::upitemController>("upitemController")
+      .inject<&get_item_common::upwinController>("upwinController")
+      .inject<&get_item_common::screenController>("screenController")
+      .inject<&get_item_common::queryManager>("QueryManager", "queryManager")
+      .inject<&get_item_common::gameController>("gameController")
+      .inject<&get_item_common::Screen>("Screen")
+      .method<&get_item_common::ShouldTask>("ShouldTask")
+      .method<&get_item_common::OptionalTask>("OptionalTask")
+      .method<&get_item_common::TemochiCheck>("TemochiCheck")
+      .property<&get_item_common::DeleteObjects>("DeleteObjects");
+}
+
+// ---------------------------------------------------------------- the item scripts
+void get_item_talking::OptionalTask() {
+  before_talk();
+  talk(conversation());
+}
+
+void get_item_ball::OptionalTask() {
+  if (engine::Object* game = engine::SceneManager::instance().find_any("GAME"))
+    set_member(game->get_component_by_name("Stage8"), "ballGet", true);
+  talk("st08_get_ball");
+}
+
+void get_item_bat::OptionalTask() {
+  get_item_common::OptionalTask();
+  UseDependItem("item_batcase");
+}
+
+void get_item_batcase::start() {
+  Dependencies();
+  BatCaseObj = GetScreenObject(WinType::D, "obj_batcase");
+  if (engine::alive(BatCaseObj)) BatCaseObj->set_active(held_or_used("item_batcase"));
+}
+
+void get_item_batcase::OptionalTask() { show(BatCaseObj); }
+
+void get_item_batcase::bind(engine::Binder<get_item_batcase>& b) { b.ref<&get_item_batcase::BatCaseObj>("BatCaseObj"); }
+
+void get_item_cloth_01::before_talk() {
+  hide(cloth);
+  hide(g_cloth);
+}
+void get_item_cloth_01::bind(engine::Binder<get_item_cloth_01>& b) {
+  b.ref<&get_item_cloth_01::cloth>("cloth").ref<&get_item_cloth_01::g_cloth>("g_cloth");
+}
+
+void get_item_cup::bind(engine::Binder<get_item_cup>& b) { b.ref<&get_item_cup::cCup>("cCup"); }
+
+void get_item_dish_01::before_talk() {
+  hide(dish);
+  show(setDish);
+}
+void get_item_dish_01::bind(engine::Binder<get_item_dish_01>& b) {
+  b.ref<&get_item_dish_01::dish>("dish").ref<&get_item_dish_01::setDish>("setDish");
+}
+
+void get_item_key::bind(engine::Binder<get_item_key>& b) { b.ref<&get_item_key::bLaundryKeyObject>("bLaundryKeyObject"); }
+
+bool get_item_mushikago::ShouldTask() {
+  if (state_is("c_mushikago_inputbox", "OPEN")) return true;
+  if (engine::alive(upwinController)) upwinController->push("c_mushikago_inputbox", "w_");
+  return false;
+}
+
+void get_item_mushikago::update() {
+  const bool open = state_is("c_mushikago_inputbox", "OPEN");
+  if (engine::Object* e = obj().find_child("enable")) e->set_active(open);
+  if (engine::Object* d = obj().find_child("disable")) d->set_active(!open);
+}
+
+void get_item_rope::bind(engine::Binder<get_item_rope>& b) { b.ref<&get_item_rope::dRope>("dRope"); }
+void get_item_scoop::bind(engine::Binder<get_item_scoop>& b) { b.ref<&get_item_scoop::fScoop>("fScoop"); }
+
+void get_item_signboard::OptionalTask() {
+  get_item_common::OptionalTask();
+  get_item_talking::OptionalTask();
+}
+void get_item_signboard::bind(engine::Binder<get_item_signboard>& b) { b.ref<&get_item_signboard::hSign>("hSign"); }
+
+bool get_item_take::ShouldTask() {
+  if (state_is("d_keisandoriru_inputbox", "OPEN")) return true;
+  talk(held_or_used("item_enpitsu") ? "STAGE8_お母さん怒2" : "STAGE8_お母さん怒");
+  return false;
+}
+
+void get_item_toybox::before_talk() {
+  hide(holeBox);
+  show(holeDig);
+}
+void get_item_toybox::bind(engine::Binder<get_item_toybox>& b) {
+  b.ref<&get_item_toybox::holeBox>("holeBox").ref<&get_item_toybox::holeDig>("holeDig");
+}
+
+}  // namespace game

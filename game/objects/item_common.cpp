@@ -1,0 +1,181 @@
+#include "game/objects/item_common.hpp"
+
+#include "engine/core/log.hpp"
+#include "engine/ui/widgets.hpp"
+#include "game/objects/init_wait.hpp"
+#include "game/stage/game_controller.hpp"
+#include "game/stage/item_controller.hpp"
+#include "game/stage/query_manager_script.hpp"
+#include "game/stage/screen_controller.hpp"
+#include "game/stage/upitem_controller.hpp"
+#include "game/stage/upwin_controller.hpp"
+
+namespace game {
+
+void item_common::Init(engine::Value stat) {
+  auto* s = std::get_if<std::string>(&stat);
+  if (!s) return;
+  std::string word = *s;
+  start_init_wait(
+      this,
+      [this] {
+        return engine::alive(upwinController) && upwinController->windowOK && engine::alive(itemController) &&
+               itemController->isCompleteInit;
+      },
+      [this, word] { InitTask(word); });
+}
+
+engine::Object* item_common::window_root(WinType type) {
+  if (!engine::alive(upwinController)) return nullptr;
+  engine::Object** m = upwinController->member(std::string("Win") + letter(type));
+  return m && engine::alive(*m) ? *m : nullptr;
+}
+
+engine::Object* item_common::screen_content() {
+  return engine::alive(screenController) ? screenController->scroll_content() : nullptr;
+}
+
+void item_common::AddDependence(WinType type, const std::string& parentName) {
+  engine::Object* root = window_root(type);
+  engine::Object* parent = root ? root->find_child(parentName) : nullptr;
+  engine::Object* mine = parent ? parent->find_child(type_name()) : nullptr;
+  if (mine) Delobjctes.push_back(mine);
+}
+
+void item_common::AddDependenceScreen(WinType type) {
+  if (engine::Object* o = ReferenceScreenItem(type)) Delobjctes.push_back(o);
+}
+
+void item_common::AddAutoDependence() {
+  if (!queryManager || !engine::alive(screenController)) return;
+  const std::string name = obj().name();
+  auto row = queryManager->GetObjectDataSource(name);
+  if (!row) return;
+  const ScreenSetting* s = screenController->setting_named(row->section_data);
+  if (!s || !engine::alive(s->obj)) return;
+  if (engine::Object* twin = s->obj->find_child(name)) Delobjctes.push_back(twin);
+}
+
+void item_common::dispose() {
+  for (engine::Object* o : Delobjctes)
+    if (engine::alive(o)) o->destroy();
+}
+
+engine::Object* item_common::ReferenceScreen(WinType type) {
+  if (!engine::alive(screenController)) return nullptr;
+  const ScreenSetting* s = screenController->setting_named(std::string(1, letter(type)));
+  return s && engine::alive(s->obj) ? s->obj : nullptr;
+}
+
+engine::Object* item_common::ReferenceScreenItem(WinType type) {
+  engine::Object* content = screen_content();
+  engine::Object* screen = content ? content->find_child(std::string(1, letter(type))) : nullptr;
+  return screen ? screen->find_child(type_name()) : nullptr;
+}
+
+engine::Object* item_common::ReferenceWindow(WinType type, const std::string& parentName) {
+  engine::Object* root = window_root(type);
+  return root ? root->find_child(parentName) : nullptr;
+}
+
+engine::Object* item_common::GetWin2(WinType type, const std::string& parentName) {
+  if (engine::Object* w = ReferenceWindow(type, parentName)) return w;
+  if (engine::alive(upwinController) && engine::alive(upwinController->Show)) return upwinController->Show->find_child(parentName);
+  return nullptr;
+}
+
+void item_common::UseDependItem(const std::string& name) {
+  if (queryManager) queryManager->UpdObjectData(name, "USED");
+  SafetyItemUse(name);
+}
+
+void item_common::SafetyItemUse(const std::string& itemName) {
+  if (engine::Object* icon = GetItemBoxElement(itemName)) itemController->ItemUsed(icon);
+}
+
+void item_common::SetSelfState(const std::string& state) {
+  if (queryManager) queryManager->UpdObjectData(type_name(), state);
+}
+
+void item_common::SetWinState(const std::string& state) {
+  std::string name = type_name();
+  for (auto at = name.find("w_"); at != std::string::npos; at = name.find("w_")) name.erase(at, 2);
+  if (queryManager) queryManager->UpdObjectData(name, state);
+}
+
+bool item_common::IsCompleteUsed(const std::string& item) {
+  if (!queryManager) return false;
+  const std::string s = queryManager->GetObjectData(item);
+  return s == "AVAILABLE" || s == "USED";
+}
+
+engine::Object* item_common::GetItemBoxElement(const std::string& name) {
+  if (!engine::alive(itemController)) return nullptr;
+  for (engine::Object* box : itemController->ItemBoxs)
+    if (engine::alive(box))
+      if (engine::Object* c = box->find_child(name)) return c;
+  return nullptr;
+}
+
+bool item_common::ItemExist(const std::string& name) { return GetItemBoxElement(name) != nullptr; }
+
+void item_common::replaceObj(const std::string& src, const std::string& dst, engine::Object* renameObject) {
+  for (engine::Object* o : Delobjctes)
+    if (engine::alive(o) && o->name() == src) o->set_name(dst);
+  if (engine::alive(renameObject)) renameObject->set_name(src);
+}
+
+void item_common::SetButton(std::function<void()> action) {
+  if (auto* b = obj().get_component<engine::Button>()) b->on_click.add(std::move(action));
+}
+
+void item_common::bind(engine::Binder<item_common>& b) {
+  b.inject<&item_common::itemController>("itemController")
+      .inject<&item_common::upitemController>("upitemController")
+      .inject<&item_common::upwinController>("upwinController")
+      .inject<&item_common::screenController>("screenController")
+      .inject<&item_common::gameController>("gameController")
+      .inject<&item_common::queryManager>("QueryManager", "queryManager")
+      .inject<&item_common::Screen>("Screen")
+      .inject<&item_common::UpItem>("UpItem")
+      .inject<&item_common::UI>("UI")
+      .ref<&item_common::w_open>("w_open")
+      .method<&item_common::Init>("Init")
+      .method<&item_common::CheckExec>("CheckExec")
+      .property<&item_common::Delobjctes>("Delobjctes");
+}
+
+// ---------------------------------------------------------------- item_base
+void item_base::InitTask(const std::string& stat) {
+  AddAutoDependence();
+  if (stat == "USED") {
+    dispose();
+  } else if (stat == "AVAILABLE") {
+    if (engine::alive(itemController)) itemController->ItemGet(obj().name(), Delobjctes, false);
+    dispose();
+  }
+}
+
+// ---------------------------------------------------------------- get_item_loupe
+void get_item_loupe::InitTask(const std::string& stat) {
+  AddAutoDependence();
+  if (stat == "USED" || stat == "AVAILABLE") dispose();
+}
+
+bool get_item_loupe::CheckExec() {
+  dispose();
+  return true;
+}
+
+void get_item_loupe::GetLoupe() {
+  if (engine::alive(loupe)) loupe->set_active(false);
+  if (engine::alive(upitemController)) upitemController->close();
+  if (engine::alive(itemController)) itemController->ItemGet("item_loupe", Delobjctes, true);
+  if (engine::alive(gameController)) gameController->SerifShow("st08_get_loupe");
+}
+
+void get_item_loupe::bind(engine::Binder<get_item_loupe>& b) {
+  b.ref<&get_item_loupe::loupe>("loupe").method<&get_item_loupe::GetLoupe>("GetLoupe");
+}
+
+}  // namespace game

@@ -1,0 +1,32 @@
+#pragma once
+// StageManager: the scene-surviving single instance whose `stageno` (1-based; 0 until chosen)
+// carries the chosen stage from the stage select or the opening into the stage scene "Game" and
+// on to the next stage.
+#include "engine/core/registry.hpp"
+#include "engine/core/singleton.hpp"
+
+namespace game {
+
+class StageManager : public engine::Component {
+ public:
+  int stageno = 0;
+
+  static StageManager* Instance() { return engine::Singleton<StageManager>::Instance(); }
+  // The instance when one exists (placed in a scene or made earlier); never creates one.
+  static StageManager* Find();
+
+  void awake() override;
+  void on_destroy() override;
+  static void bind(engine::Binder<StageManager>& b);
+};
+
+// The scene names of the game.
+namespace scene_names {
+inline constexpr const char* Title = "TitleScene";
+inline constexpr const char* Opening = "OpeningScene";
+inline constexpr const char* StageSelect = "StageSelectScene";
+inline constexpr const char* Game = "Game";
+inline constexpr const char* Ending = "EndingScene";
+}  // namespace scene_names
+
+}  // namespace game

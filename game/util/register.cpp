@@ -1,0 +1,16 @@
+#include "game/util/register.hpp"
+
+#include "game/util/extensions.hpp"
+#include "game/util/layout.hpp"
+
+namespace game {
+
+void register_util_types() {
+  auto& r = engine::Registry::instance();
+  r.add<Utilitie>("Utilitie");
+  r.add<SafeAreaRect>("SafeAreaRect");
+  r.add<HintBtnFit>("HintBtnFit");
+  r.add<LoadingAnimPlayer>("LoadingAnimPlayer");
+}
+
+}  // namespace game
