@@ -1,0 +1,298 @@
+// Checks that the game's content holds together: every conversation key a script or sheet names
+// is in the conversation sheet, every "event:" row names a method of a stage script, every
+// checkpoint's hint number has its hint row, every object row of a screen has its scene object
+// and every scene object named like an object row has its row, every picture, animation clip and
+// sound named exists, and every walkthrough parses. Prints what is missing (file and line) and
+// exits 1; exits 0 when all is well.
+//
+// usage: mz_content_check REPO_ROOT
+#include "engine/core/registry.hpp"
+#include "game/app/registration.hpp"
+#include "game/app/walkthrough.hpp"
+#include "game/data/csv_reader.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+struct Checker {
+  fs::path root, content;
+  std::vector<std::string> problems;
+
+  void report(const std::string& where, const std::string& what) { problems.push_back(where + ": " + what); }
+
+  static std::string read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  std::string rel(const fs::path& p) const { return fs::relative(p, root).string(); }
+
+  std::vector<game::CSVReader::Row> sheet(const std::string& name) {
+    fs::path p = content / "bundles/myresources" / (name + ".csv");
+    if (!fs::exists(p)) {
+      report(rel(p), "the sheet is missing");
+      return {};
+    }
+    std::string text = read(p);
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+    return game::CSVReader().ParseCSV(text);
+  }
+  static std::string cell(const game::CSVReader::Row& r, size_t i) { return i < r.size() ? r[i] : std::string(); }
+
+  // --- what the sheets define
+  std::set<std::string> conversation_keys;
+  std::map<std::string, int> stage_rows_line;
+  std::vector<game::CSVReader::Row> stage, hint, progress, objects;
+
+  void read_sheets() {
+    stage = sheet("STAGE");
+    hint = sheet("HINT");
+    progress = sheet("PROGRESS");
+    objects = sheet("OBJECTDATA");
+    for (size_t i = 0; i < stage.size(); ++i) {
+      const std::string k = cell(stage[i], 0);
+      if (k.empty() || k == "終了" || k == "ステージクリア" || k.rfind("wait", 0) == 0 || k == "key") continue;
+      conversation_keys.insert(k);
+    }
+  }
+
+  void need_key(const std::string& key, const std::string& where) {
+    if (!conversation_keys.count(key)) report(where, "conversation \"" + key + "\" is not in STAGE");
+  }
+
+  // --- scenes and prefabs
+  std::set<std::string> scene_object_names;
+  struct NamedObject {
+    std::string name, file, path;
+  };
+  std::vector<NamedObject> game_objects;  // objects of the stage scene, for the row checks
+  std::set<std::string> game_root_components;
+
+  void walk_json(const json& j, const fs::path& file, const std::string& path, bool in_game) {
+    if (j.is_object()) {
+      if (j.contains("name") && j["name"].is_string()) {
+        const std::string n = j["name"];
+        scene_object_names.insert(n);
+        if (in_game) game_objects.push_back({n, rel(file), path + "/" + n});
+        if (in_game && n == "GAME" && j.contains("components"))
+          for (auto& c : j["components"])
+            if (c.contains("type") && c["type"].is_string()) game_root_components.insert(c["type"]);
+      }
+      if (j.contains("include") && j["include"].is_string()) {
+        fs::path inc = content / "prefabs" / (j["include"].get<std::string>() + ".json");
+        if (!fs::exists(inc)) report(rel(file), "includes a missing prefab " + j["include"].get<std::string>());
+      }
+      for (auto& [k, v] : j.items()) {
+        if (k == "src" && v.is_string() && !v.get<std::string>().empty() && !fs::exists(content / v.get<std::string>()))
+          report(rel(file) + ": " + path, "picture " + v.get<std::string>() + " does not exist");
+        if (k == "autoplay" && v.is_string() && !v.get<std::string>().empty()) need_clip(v, rel(file));
+        if (k == "method" && v.is_string() && j.contains("args") && j["args"].is_array() && !j["args"].empty() &&
+            j["args"][0].is_string()) {
+          const std::string m = v, a = j["args"][0];
+          if (m == "SerifShow") need_key(a, rel(file));
+          if (m == "playSE" || m == "playBGM" || m == "playFadeBGM") need_sound(a, rel(file));
+          if (m == "Play") need_clip(a, rel(file));
+        }
+        const std::string child_path = j.contains("name") && j["name"].is_string() ? path + "/" + j["name"].get<std::string>() : path;
+        walk_json(v, file, child_path, in_game);
+      }
+    } else if (j.is_array()) {
+      for (auto& e : j) walk_json(e, file, path, in_game);
+    }
+  }
+
+  void read_scenes() {
+    std::set<std::string> game_prefabs;
+    // The stage scene and what it includes make up the objects that rows must match.
+    std::function<void(const fs::path&)> collect = [&](const fs::path& f) {
+      json j = json::parse(read(f), nullptr, false);
+      if (j.is_discarded()) return;
+      std::function<void(const json&)> inc = [&](const json& x) {
+        if (x.is_object()) {
+          if (x.contains("include") && x["include"].is_string() && game_prefabs.insert(x["include"]).second)
+            collect(content / "prefabs" / (x["include"].get<std::string>() + ".json"));
+          for (auto& [k, v] : x.items()) inc(v);
+        } else if (x.is_array()) {
+          for (auto& e : x) inc(e);
+        }
+      };
+      inc(j);
+    };
+    if (fs::exists(content / "scenes/Game.json")) collect(content / "scenes/Game.json");
+    for (const char* dir : {"scenes", "prefabs"}) {
+      if (!fs::exists(content / dir)) continue;
+      for (auto& e : fs::recursive_directory_iterator(content / dir)) {
+        if (e.path().extension() != ".json") continue;
+        json j = json::parse(read(e.path()), nullptr, false);
+        if (j.is_discarded()) {
+          report(rel(e.path()), "is not valid JSON");
+          continue;
+        }
+        std::string prefab = fs::relative(e.path(), content / "prefabs").replace_extension().string();
+        const bool in_game = e.path() == content / "scenes/Game.json" || game_prefabs.count(prefab);
+        walk_json(j, e.path(), "", in_game);
+      }
+    }
+  }
+
+  // --- sounds and clips
+  std::set<std::string> sounds;
+  void read_sounds() {
+    json j = json::parse(read(content / "sound/clips.json"), nullptr, false);
+    if (j.is_discarded()) {
+      report("content/sound/clips.json", "is not valid JSON");
+      return;
+    }
+    std::function<void(const json&)> walk = [&](const json& x) {
+      if (x.is_object()) {
+        if (x.contains("name") && x["name"].is_string()) sounds.insert(x["name"]);
+        for (auto& [k, v] : x.items()) walk(v);
+      } else if (x.is_array()) {
+        for (auto& e : x) walk(e);
+      }
+    };
+    walk(j);
+  }
+  void need_sound(const std::string& name, const std::string& where) {
+    if (!sounds.count(name)) report(where, "sound \"" + name + "\" is not made by the sound tool");
+  }
+  void need_clip(const std::string& name, const std::string& where) {
+    if (!fs::exists(content / "anim" / (name + ".json"))) report(where, "animation clip \"" + name + "\" does not exist");
+  }
+
+  // --- code
+  void read_code() {
+    const std::regex serif(R"re(SerifShow\(\s*"([^"]+)")re");
+    const std::regex se(R"re((?:playSE|playBGM|playFadeBGM)\(\s*"([^"]+)")re");
+    const std::regex play(R"re(\bPlay\(\s*"([^"]+)")re");
+    for (auto& e : fs::recursive_directory_iterator(root / "game")) {
+      if (e.path().extension() != ".cpp" && e.path().extension() != ".hpp") continue;
+      std::ifstream in(e.path());
+      std::string line;
+      int n = 0;
+      while (std::getline(in, line)) {
+        ++n;
+        const std::string where = rel(e.path()) + ":" + std::to_string(n);
+        for (auto [re, kind] : {std::pair{&serif, 0}, std::pair{&se, 1}, std::pair{&play, 2}}) {
+          for (std::sregex_iterator it(line.begin(), line.end(), *re), end; it != end; ++it) {
+            const std::string name = (*it)[1];
+            if (kind == 0) need_key(name, where);
+            else if (kind == 1) need_sound(name, where);
+            else need_clip(name, where);
+          }
+        }
+      }
+    }
+  }
+
+  // --- sheet cross-checks
+  void check_sheets() {
+    // "event:" rows name a method of a stage script.
+    std::vector<const engine::TypeInfo*> stage_types;
+    auto& reg = engine::Registry::instance();
+    for (auto& name : reg.names()) {
+      const bool stage_script = std::regex_match(name, std::regex("Stage[0-9]+")) || name == "StageCommon";
+      if (stage_script || game_root_components.count(name)) stage_types.push_back(reg.find(name));
+    }
+    for (size_t i = 0; i < stage.size(); ++i) {
+      const std::string ev = cell(stage[i], 5);
+      if (ev.rfind("event:", 0) != 0) continue;
+      const std::string method = ev.substr(6);
+      bool found = false;
+      for (auto* t : stage_types) found |= t && t->has_method(method);
+      if (!found) report("STAGE.csv:" + std::to_string(i + 1), "event \"" + method + "\" is no method of a stage script");
+    }
+    // Every checkpoint's hint number has its row in HINT (row n, counting the heading as 0).
+    for (size_t i = 1; i < progress.size(); ++i) {
+      const std::string hn = cell(progress[i], 5);
+      if (hn.empty() || hn == "STAGE") continue;
+      int n = 0;
+      try {
+        n = std::stoi(hn);
+      } catch (...) {
+        report("PROGRESS.csv:" + std::to_string(i + 1), "hint number \"" + hn + "\" is not a number");
+        continue;
+      }
+      if (n <= 0 || size_t(n) >= hint.size())
+        report("PROGRESS.csv:" + std::to_string(i + 1), "hint number " + hn + " has no row in HINT");
+    }
+    // Object rows against the stage scene's objects, and pick-up conversations.
+    std::set<std::string> row_names;
+    std::set<std::string> game_names;
+    for (auto& o : game_objects) game_names.insert(o.name);
+    for (size_t i = 1; i < objects.size(); ++i) {
+      const std::string name = cell(objects[i], 1), section = cell(objects[i], 3), action = cell(objects[i], 4);
+      if (name.empty()) continue;
+      row_names.insert(name);
+      const std::string where = "OBJECTDATA.csv:" + std::to_string(i + 1);
+      const bool story_flag = std::regex_match(name, std::regex("st[0-9]{2}_.*"));
+      if (!story_flag && section.size() == 1 && section[0] >= 'A' && section[0] <= 'H' && !game_names.count(name))
+        report(where, "object \"" + name + "\" has no scene object in the stage scene");
+      if (action == "Get") need_key("get_" + name, where);
+    }
+    const std::regex row_like("[a-h]_[a-z0-9_]+|item_[a-z0-9_]+");
+    std::set<std::string> ignore;
+    if (fs::exists(content / "check_ignore.txt")) {
+      std::istringstream in(read(content / "check_ignore.txt"));
+      for (std::string l; std::getline(in, l);)
+        if (!l.empty() && l[0] != '#') ignore.insert(l);
+    }
+    for (auto& o : game_objects)
+      if (std::regex_match(o.name, row_like) && !row_names.count(o.name) && !ignore.count(o.name))
+        report(o.file + ": " + o.path, "scene object \"" + o.name + "\" has no row in OBJECTDATA");
+  }
+
+  void check_walkthroughs() {
+    if (!fs::exists(content / "walkthroughs")) return;
+    for (auto& e : fs::directory_iterator(content / "walkthroughs")) {
+      if (e.path().extension() != ".walk") continue;
+      std::vector<game::WalkStep> steps;
+      std::string error;
+      if (!game::Walkthrough::parse(read(e.path()), steps, error)) report(rel(e.path()), error);
+    }
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: mz_content_check REPO_ROOT\n");
+    return 2;
+  }
+  game::register_all_types();
+  Checker c;
+  c.root = fs::absolute(argv[1]);
+  c.content = c.root / "content";
+  c.read_sheets();
+  c.read_sounds();
+  c.read_scenes();
+  c.read_code();
+  c.check_sheets();
+  c.check_walkthroughs();
+  // One line per place, in a stable order.
+  std::sort(c.problems.begin(), c.problems.end());
+  c.problems.erase(std::unique(c.problems.begin(), c.problems.end()), c.problems.end());
+  for (auto& p : c.problems) std::printf("%s\n", p.c_str());
+  if (!c.problems.empty()) {
+    std::printf("content check: %zu problem(s)\n", c.problems.size());
+    return 1;
+  }
+  std::printf("content check: all names resolve\n");
+  return 0;
+}
