@@ -41,6 +41,15 @@ int run_app(const CommandLine& cl) {
     std::fprintf(stderr, "minamozaka: no scene named %s in %s\n", first.c_str(), engine::content_folder().c_str());
     return 2;
   }
+  // Starting in a later scene on a fresh data folder: the boot scene seeds the tables first.
+  if (first != kBootScene && engine::Prefs::instance().get_string("CREATETABLE", "NO") != "YES") {
+    if (!engine::SceneManager::instance().load_scene_now(kBootScene)) return 2;
+    for (int i = 0; i < 600 && engine::SceneManager::instance().active_scene() == kBootScene; ++i) eng.frame(0);
+    if (engine::Prefs::instance().get_string("CREATETABLE", "NO") != "YES") {
+      std::fprintf(stderr, "minamozaka: the first start could not seed the database (see the messages above)\n");
+      return 2;
+    }
+  }
   // The chosen stage travels into the scene as the stage select would carry it.
   if (cl.stage > 0) StageManager::Instance()->stageno = cl.stage;
   if (!engine::SceneManager::instance().load_scene_now(first)) {
