@@ -3,6 +3,7 @@
 #include "engine/audio/audio.hpp"
 #include "engine/ui/page_snap.hpp"
 #include "engine/ui/scroll.hpp"
+#include "engine/ui/typewriter.hpp"
 #include "engine/ui/widgets.hpp"
 
 namespace engine {
@@ -21,6 +22,7 @@ void register_engine_types() {
   r.add<PageSnap>("PageSnap");
   r.add<AudioSource>("AudioSource");
   r.add<Animator>("Animator");
+  r.add<Typewriter>("Typewriter");
 }
 
 }  // namespace engine

@@ -9,8 +9,6 @@
 
 namespace game {
 
-int win_type_of(char letter) { return letter - 'A'; }
-
 // ---------------------------------------------------------------- A 居間
 int A::NextSection(const std::string& Key) { return Key == "next" ? 1 : 0; }
 

@@ -6,9 +6,6 @@
 
 namespace game {
 
-// The area letter as the item_common.WinType value (A = 0 … H = 7).
-int win_type_of(char letter);
-
 class A : public ABCDEFG {
  public:
   int NextSection(const std::string& Key) override;

@@ -105,7 +105,9 @@ void ItemController::ItemGet(engine::Object* item, const std::vector<engine::Obj
   const std::string name = item->name();
   if (isThutorial_syokai == 9) start_routine(Thutorial_wait(), "Thutorial_wait");
   if (openWin) {
-    if (engine::alive(gamecontroller)) gamecontroller->SerifShow("get_" + name);
+    // The pick-up conversation of every item is keyed "get_" + its name.
+    const std::string conversation = "get_" + name;
+    if (engine::alive(gamecontroller)) gamecontroller->SerifShow(conversation);
     SoundManager::Instance()->playSE("get");
   }
   engine::log::info("game", "{}", name);
