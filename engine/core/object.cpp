@@ -51,6 +51,11 @@ Affine Affine::rotate_deg(float deg) {
 }
 
 // ---------------------------------------------------------------- Component
+Component::Component() {
+  static uint64_t next = 1;
+  serial_ = next++;
+}
+
 Component::~Component() { live_components().erase(this); }
 
 const std::string& Component::type_name() const { return type_ ? type_->name : kNoName; }

@@ -15,6 +15,7 @@
 #include "engine/core/math.hpp"
 #include "engine/core/routine.hpp"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -55,7 +56,7 @@ struct RectTransform {
 
 class Component {
  public:
-  Component() = default;
+  Component();
   Component(const Component&) = delete;
   Component& operator=(const Component&) = delete;
   virtual ~Component();
@@ -89,6 +90,9 @@ class Component {
   void invoke(std::string name, float seconds, bool realtime = false);
   void cancel_invoke(std::string_view name = {});
 
+  // A number no other component of this run shares: tells a live component from a new one
+  // that happens to reuse a freed one's address.
+  uint64_t serial() const { return serial_; }
   bool started() const { return started_; }
   void mark_started() { started_ = true; }
 
@@ -97,6 +101,7 @@ class Component {
   friend class Registry;
   Object* object_ = nullptr;
   const TypeInfo* type_ = nullptr;
+  uint64_t serial_ = 0;
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;

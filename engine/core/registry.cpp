@@ -99,6 +99,10 @@ std::unique_ptr<Component> Registry::create(std::string_view name) const {
 }
 
 Component* Registry::add_to(Object* o, std::string_view name) const {
+  if (!o) {
+    log::error("script", "cannot add {} to a missing object", name);
+    return nullptr;
+  }
   auto c = create(name);
   if (!c) {
     log::error("script", "cannot add unknown component type {} to {}", name, o ? o->path() : "?");

@@ -33,6 +33,8 @@ bool capture_screenshot(const std::filesystem::path& file) {
     if (!o.renderer) return false;
     o.drawer = std::make_unique<SceneDrawer>(*o.renderer);
   }
+  // The first draw settles the sizes pictures are rasterised at; the second is the sharp frame.
+  o.drawer->draw_frame();
   o.drawer->draw_frame();
   return o.renderer->screenshot(file);
 }

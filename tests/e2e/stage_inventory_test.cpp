@@ -172,7 +172,10 @@ TEST_P(StageEntry, HeldItemsComeBackAndTheirScreenTwinsGo) {
 
 INSTANTIATE_TEST_SUITE_P(States, StageEntry,
                          ::testing::Values(EntryCase{"AVAILABLE", true, false}, EntryCase{"USED", false, false},
-                                           EntryCase{"NOT_AVAILABLE", false, true}, EntryCase{"", false, true}));
+                                           EntryCase{"NOT_AVAILABLE", false, true}, EntryCase{"", false, true}),
+                         [](const ::testing::TestParamInfo<EntryCase>& info) {
+                           return *info.param.stat ? std::string(info.param.stat) : std::string("Untouched");
+                         });
 
 }  // namespace
 }  // namespace stage_testing
