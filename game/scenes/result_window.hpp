@@ -1,0 +1,54 @@
+#pragma once
+// The stage-result window's scripts (stage scene). Nextbtn and Titlebtn wire their own button to
+// the game controller (at "Controller/GameController", reached by name): a tap plays the button
+// sound, makes the button non-interactable, so that a second tap does nothing, and calls
+// "NextStage" or "GoTitle". Stagenum shows the picture of the stage just cleared: entry
+// StageNo - 1 of `stagenums` (content-relative image paths).
+#include "engine/core/registry.hpp"
+
+#include <string>
+#include <vector>
+
+namespace engine {
+class Button;
+}
+
+namespace game {
+
+// What the two result buttons share: finding the controller and guarding the button.
+class ResultButton : public engine::Component {
+ public:
+  engine::Button* myBtn = nullptr;
+  engine::Object* gameController = nullptr;  // found when the script starts
+
+  void start() override;
+  void OnTap();
+
+ protected:
+  virtual const char* controller_call() const = 0;
+};
+
+class Nextbtn : public ResultButton {
+ public:
+  static void bind(engine::Binder<Nextbtn>& b);
+
+ protected:
+  const char* controller_call() const override { return "NextStage"; }
+};
+
+class Titlebtn : public ResultButton {
+ public:
+  static void bind(engine::Binder<Titlebtn>& b);
+
+ protected:
+  const char* controller_call() const override { return "GoTitle"; }
+};
+
+class Stagenum : public engine::Component {
+ public:
+  std::vector<std::string> stagenums;
+  void start() override;
+  static void bind(engine::Binder<Stagenum>& b);
+};
+
+}  // namespace game
