@@ -195,6 +195,5 @@ void LoopListView::bind(Binder<LoopListView>& b) {
       .field<&LoopListView::default_item_width>("default_item_width");
 }
 
-void register_loop_list_type() { Registry::instance().add<LoopListView>("LoopListView"); }
 
 }  // namespace engine

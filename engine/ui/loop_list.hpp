@@ -76,6 +76,4 @@ class LoopListView : public Component {
   float last_width_ = 0;   // width of the item made last (steps over a jump)
 };
 
-void register_loop_list_type();
-
 }  // namespace engine

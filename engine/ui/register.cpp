@@ -4,6 +4,7 @@
 #include "engine/ui/page_snap.hpp"
 #include "engine/ui/scroll.hpp"
 #include "engine/ui/typewriter.hpp"
+#include "engine/ui/loop_list.hpp"
 #include "engine/ui/widgets.hpp"
 
 namespace engine {
@@ -22,6 +23,7 @@ void register_engine_types() {
   r.add<PageSnap>("PageSnap");
   r.add<AudioSource>("AudioSource");
   r.add<Animator>("Animator");
+  r.add<LoopListView>("LoopListView");
   r.add<Typewriter>("Typewriter");
 }
 

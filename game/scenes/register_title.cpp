@@ -1,6 +1,5 @@
 #include "game/scenes/register_title.hpp"
 
-#include "engine/ui/loop_list.hpp"
 #include "game/scenes/decorations.hpp"
 #include "game/scenes/opening.hpp"
 #include "game/scenes/result_window.hpp"
@@ -11,8 +10,6 @@ namespace game {
 
 void register_title_types() {
   auto& r = engine::Registry::instance();
-  // The engine's recycling list view, which the clouds need (until the engine's own list takes it).
-  if (!r.find("LoopListView")) engine::register_loop_list_type();
   r.add<Title>("Title");
   r.add<StageSelect>("StageSelect");
   r.add<SelectElement>("SelectElement");
