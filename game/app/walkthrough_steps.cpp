@@ -1,0 +1,160 @@
+#include "game/app/walkthrough_steps.hpp"
+
+#include "engine/core/clock.hpp"
+#include "engine/core/scene.hpp"
+#include "engine/platform/prefs.hpp"
+#include "engine/ui/input.hpp"
+#include "engine/ui/typewriter.hpp"
+#include "game/app/walkthrough.hpp"
+#include "game/data/query_manager.hpp"
+#include "game/data/sql.hpp"
+#include "game/story/serif_controller.hpp"
+
+#include <charconv>
+
+namespace game {
+namespace {
+
+using engine::Object;
+
+// Taps one line on no sooner than the dialogue player accepts taps again.
+constexpr double kTapGap = 0.25;
+
+bool to_int(const std::string& s, int& out) {
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && p == s.data() + s.size();
+}
+
+std::string state_of(const std::string& name) {
+  SqlDatabase db(engine::Prefs::instance().folder());
+  return QueryManager(&db).GetObjectData(name);
+}
+
+bool tap(Object* o, std::string& reason) {
+  if (!o || !o->active_in_hierarchy()) {
+    reason = "nothing to tap";
+    return false;
+  }
+  if (!engine::PointerInput::instance().tap_object(o)) {
+    Object* hit = engine::PointerInput::instance().raycast(o->world_center());
+    reason = o->path() + " is covered by " + (hit ? hit->path() : std::string("nothing that takes taps"));
+    return false;
+  }
+  return true;
+}
+
+StepState advance(const WalkStep& s, Walkthrough& w, std::string& reason) {
+  static double last_tap = -1;
+  static bool typing_tap = false;
+  const bool all = s.words.size() > 1 && s.words[1] == "all";
+  int want = 1;
+  if (s.words.size() > 1 && !all && !to_int(s.words[1], want)) {
+    reason = "advance takes a number of lines or \"all\"";
+    return StepState::Failed;
+  }
+  if (w.step_counter == 0 && !typing_tap) last_tap = -1;
+  auto* sc = engine::SceneManager::instance().find_component<SerifController>(true);
+  if (!sc) {
+    reason = "this scene has no dialogue player";
+    return StepState::Failed;
+  }
+  const double now = engine::Time::realtime();
+  const bool showing = sc->SerifArea && sc->SerifArea->active_in_hierarchy() && sc->tapArea &&
+                       sc->tapArea->active_in_hierarchy();
+  if (!showing) {
+    if (all && w.step_counter > 0) return StepState::Done;
+    if (now - w.step_started > 10) {
+      reason = "no conversation is showing";
+      return StepState::Failed;
+    }
+    return StepState::Running;
+  }
+  if (last_tap >= 0 && now - last_tap < kTapGap) return StepState::Running;
+  // A tap on a line still typing completes it; that tap does not count as a line.
+  typing_tap = sc->typewriter && sc->typewriter->is_typing();
+  if (!tap(sc->tapArea, reason)) return StepState::Failed;
+  last_tap = now;
+  if (typing_tap) return StepState::Running;
+  ++w.step_counter;
+  if (!all && w.step_counter >= want) return StepState::Done;
+  if (all && w.step_counter > 400) {
+    reason = "the conversation did not end after 400 lines";
+    return StepState::Failed;
+  }
+  return StepState::Running;
+}
+
+StepState select(const WalkStep& s, Walkthrough&, std::string& reason) {
+  Object* itembox = engine::SceneManager::instance().find("Itembox");
+  if (!itembox) {
+    reason = "no inventory is showing";
+    return StepState::Failed;
+  }
+  int n = -1;
+  Object* box = nullptr;
+  if (to_int(s.words[1], n)) {
+    box = itembox->find_child("box" + std::to_string(n));
+  } else {
+    for (int i = 0; i < 10 && !box; ++i)
+      if (Object* b = itembox->find_child("box" + std::to_string(i)); b && b->find_descendant(s.words[1])) box = b;
+  }
+  if (!box) {
+    reason = "no inventory box " + s.words[1];
+    return StepState::Failed;
+  }
+  return tap(box, reason) ? StepState::Done : StepState::Failed;
+}
+
+StepState back(const WalkStep&, Walkthrough&, std::string& reason) {
+  Object* b = engine::SceneManager::instance().find("Back");
+  if (!b) {
+    reason = "no back button is showing";
+    return StepState::Failed;
+  }
+  return tap(b, reason) ? StepState::Done : StepState::Failed;
+}
+
+// "expect state NAME WORD" (words from index 2) and the "until state" query (from index 1).
+StepState state_check(const std::string& name, std::string want, std::string& reason) {
+  if (want == "-") want.clear();
+  const std::string got = state_of(name);
+  if (got == want) return StepState::Done;
+  reason = name + " is \"" + got + "\"";
+  return StepState::Failed;
+}
+
+}  // namespace
+
+void register_walkthrough_steps() {
+  Walkthrough::add_handler("advance", advance);
+  Walkthrough::add_handler("select", select);
+  Walkthrough::add_handler("back", back);
+  Walkthrough::add_handler("expect state", [](const WalkStep& s, Walkthrough&, std::string& reason) {
+    if (s.words.size() < 4) {
+      reason = "expect state NAME WORD";
+      return StepState::Failed;
+    }
+    return state_check(s.words[2], s.words[3], reason);
+  });
+  Walkthrough::add_handler("state?", [](const WalkStep& s, Walkthrough&, std::string& reason) {
+    if (s.words.size() < 3) {
+      reason = "until state NAME WORD";
+      return StepState::Failed;
+    }
+    return state_check(s.words[1], s.words[2], reason);
+  });
+  Walkthrough::add_handler("expect clear", [](const WalkStep& s, Walkthrough&, std::string& reason) {
+    int stage = 0, flag = 0;
+    if (s.words.size() < 4 || !to_int(s.words[2], stage) || !to_int(s.words[3], flag)) {
+      reason = "expect clear STAGE FLAG";
+      return StepState::Failed;
+    }
+    SqlDatabase db(engine::Prefs::instance().folder());
+    const int got = QueryManager(&db).GetStageClearFlg(stage);
+    if (got == flag) return StepState::Done;
+    reason = "stage " + s.words[2] + " has clear flag " + std::to_string(got);
+    return StepState::Failed;
+  });
+}
+
+}  // namespace game
