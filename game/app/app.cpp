@@ -10,6 +10,7 @@
 #include "game/data/app_settings.hpp"
 #include "game/scenes/stage_manager.hpp"
 #include "game/app/walkthrough.hpp"
+#include "game/app/walkthrough_steps.hpp"
 
 #include <cstdio>
 #include <filesystem>
@@ -59,6 +60,7 @@ int run_app(const CommandLine& cl) {
 
   Walkthrough walk;
   if (!cl.play.empty()) {
+    register_walkthrough_steps();
     std::string error;
     if (!walk.load(cl.play, error)) {
       std::fprintf(stderr, "minamozaka: %s\n", error.c_str());

@@ -6,7 +6,8 @@
 //   tap NAME|PATH             tap an object by name (first active match) or path "/Root/Child";
 //                             fails when something else covers it
 //   tap X Y                   tap a point of the 640 x 1136 canvas
-//   advance [N]               tap the conversation on N times (default 1), waiting for each line
+//   advance [N|all]           tap the conversation on N lines (default 1; "all": until it closes);
+//                             a tap on a line still typing completes it and does not count
 //   select N|ITEM             select inventory box N (0-9) or the box holding item ITEM
 //   back                      press the back button of the open window
 //   wait SECONDS              let game time pass
