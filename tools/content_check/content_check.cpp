@@ -34,6 +34,22 @@ struct Checker {
 
   void report(const std::string& where, const std::string& what) { problems.push_back(where + ": " + what); }
 
+  // content/check_ignore.txt: names the checks leave alone, one a line ("event METHOD" for an
+  // event row, or a scene object's name), each with a comment saying why.
+  std::set<std::string> ignore_list;
+  bool ignore_loaded = false;
+  bool ignored(const std::string& entry) {
+    if (!ignore_loaded) {
+      ignore_loaded = true;
+      if (fs::exists(content / "check_ignore.txt")) {
+        std::istringstream in(read(content / "check_ignore.txt"));
+        for (std::string l; std::getline(in, l);)
+          if (!l.empty() && l[0] != '#') ignore_list.insert(l);
+      }
+    }
+    return ignore_list.count(entry) != 0;
+  }
+
   static std::string read(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::stringstream ss;
@@ -213,6 +229,7 @@ struct Checker {
       const std::string ev = cell(stage[i], 5);
       if (ev.rfind("event:", 0) != 0) continue;
       const std::string method = ev.substr(6);
+      if (ignored("event " + method)) continue;
       bool found = false;
       for (auto* t : stage_types) found |= t && t->has_method(method);
       if (!found) report("STAGE.csv:" + std::to_string(i + 1), "event \"" + method + "\" is no method of a stage script");
@@ -246,14 +263,8 @@ struct Checker {
       if (action == "Get") need_key("get_" + name, where);
     }
     const std::regex row_like("[a-h]_[a-z0-9_]+|item_[a-z0-9_]+");
-    std::set<std::string> ignore;
-    if (fs::exists(content / "check_ignore.txt")) {
-      std::istringstream in(read(content / "check_ignore.txt"));
-      for (std::string l; std::getline(in, l);)
-        if (!l.empty() && l[0] != '#') ignore.insert(l);
-    }
     for (auto& o : game_objects)
-      if (std::regex_match(o.name, row_like) && !row_names.count(o.name) && !ignore.count(o.name))
+      if (std::regex_match(o.name, row_like) && !row_names.count(o.name) && !ignored(o.name))
         report(o.file + ": " + o.path, "scene object \"" + o.name + "\" has no row in OBJECTDATA");
   }
 
