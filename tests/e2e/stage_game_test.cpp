@@ -66,7 +66,7 @@ TEST_F(StageGame, TheChapterCardFadesAwayAndThenTheChapterStarts) {
 }
 
 TEST_F(StageGame, TheReadinessCheckWaitsForItsThreeFlags) {
-  start_stage(1, false);
+  start_stage(9, false);
   EXPECT_TRUE(logged("isHintComplete == NotComplete"));
   EXPECT_TRUE(logged("isSerifComplete ==NotComplete"));
   EXPECT_TRUE(logged("isGameComplete == NotComplete"));
@@ -192,7 +192,7 @@ TEST_F(StageGame, TheHintWindowOpensAndClosesOverThePlay) {
   EXPECT_FALSE(shown("/Canvas/UI/MoveArea"));
   EXPECT_EQ(queued_se(), Names{"up"});
   settle();
-  ASSERT_TRUE(tap("/Canvas/HintWindow/Card/Close"));
+  ASSERT_TRUE(tap("/Canvas/HintWindow/Card/CloseBtn"));
   EXPECT_FALSE(shown("/Canvas/HintWindow"));
   EXPECT_TRUE(shown("/Canvas/UI/MoveArea/LeftBtn"));
 }

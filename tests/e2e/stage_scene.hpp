@@ -22,9 +22,16 @@
 namespace stage_testing {
 
 // Stands in for the dialogue player: records the conversations asked for and ends one on demand.
+// Added beside the scene's own dialogue player, it takes that player's place.
 class FakeSerifController : public engine::Component, public game::SerifEvents {
  public:
   std::vector<std::string> events;
+  void awake() override {
+    std::vector<engine::Component*> players;
+    for (auto& c : obj().components())
+      if (c.get() != this && dynamic_cast<game::SerifEvents*>(c.get())) players.push_back(c.get());
+    for (auto* c : players) obj().destroy_component(c);
+  }
   void SerifEvent(const std::string& key) { events.push_back(key); }
   // What the player does at the end of a conversation.
   void finish(int row) { SerifShowCompleteHandler.invoke(row); }

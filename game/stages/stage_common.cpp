@@ -1,0 +1,259 @@
+#include "game/stages/stage_common.hpp"
+
+#include "engine/core/log.hpp"
+#include "engine/core/scene.hpp"
+#include "game/data/app_settings.hpp"
+#include "game/data/http_csv_loader.hpp"
+#include "game/data/main_resources.hpp"
+#include "game/scenes/fade_manager.hpp"
+#include "game/sound/sound_manager.hpp"
+#include "game/stage/game_controller.hpp"
+#include "game/stage/item_controller.hpp"
+#include "game/stage/query_manager_script.hpp"
+#include "game/stage/screen_controller.hpp"
+#include "game/stage/upitem_controller.hpp"
+#include "game/stage/upwin_controller.hpp"
+
+namespace game {
+
+namespace {
+char letter(StageCommon::WinType t) { return char('A' + int(t)); }
+}  // namespace
+
+// ---------------------------------------------------------------- StageCommon
+void StageCommon::start() {
+  if (engine::alive(serifController)) engine::call_first(serifController, "PrepareHidden");
+  if (engine::alive(gameController) && gameController->StageNo > 1) SetItemEnable({{WinType::A, "next", "", true}});
+  SetItemEnable(RegisterItems());
+  OnStart();
+}
+
+void StageCommon::EscapeClearEvent() {
+  FireKey();
+  OnClearEvent();
+}
+
+void StageCommon::ScreenOffset() {
+  if (!engine::alive(screenController)) return;
+  screenController->ScrollSnapReload(KaishiSection());
+  // Re-reading the pages reports no page: report the first page of the start area here, so
+  // that the stage's first page change happens (and, from it, the move to the start screen).
+  screenController->MoveRow(0);
+}
+
+void StageCommon::OnPageScrollComplete(int index) {
+  if (IsStageKaishi) {
+    IsStageKaishi = false;
+    if (engine::alive(screenController)) screenController->MoveRow(KaishiPosition());
+    return;
+  }
+  OnPageScrollCompleteWithStage(index);
+}
+
+// The wind chime rings now and then while the player is in the living room (area A).
+void StageCommon::OnMovedScreen(int type) {
+  IsBellSound = false;
+  stop_routine("BellLoop");
+  SoundManager::Instance()->stopSE("bell");
+  if (type == int(WinType::A)) {
+    IsBellSound = true;
+    start_routine(BellLoop(), "BellLoop");
+  }
+}
+
+engine::Routine StageCommon::BellLoop() {
+  std::uniform_real_distribution<float> pause(3.f, 5.f);
+  while (IsBellSound) {
+    co_await engine::wait_seconds(pause(random_));
+    if (!IsBellSound) break;
+    SoundManager::Instance()->playSE("bell");
+    co_await engine::wait_seconds(4.f);
+  }
+}
+
+std::string StageCommon::GetScreenId(int Index) {
+  if (!engine::alive(screenController)) return {};
+  const ScreenRule* r = screenController->rule_at(screenController->currentSection, Index);
+  return r ? r->screen : std::string();
+}
+
+engine::Object* StageCommon::ReferenceScreen(WinType type) {
+  if (!engine::alive(screenController)) return nullptr;
+  const ScreenSetting* s = screenController->setting_named(std::string(1, letter(type)));
+  return s && engine::alive(s->obj) ? s->obj : nullptr;
+}
+
+engine::Object* StageCommon::GetWin2(WinType Type, const std::string& ParentName) {
+  if (!engine::alive(upwinController)) return nullptr;
+  if (engine::Object** root = upwinController->member(std::string("Win") + letter(Type)); root && engine::alive(*root))
+    if (engine::Object* w = (*root)->find_child(ParentName)) return w;
+  if (engine::alive(upwinController->Show)) return upwinController->Show->find_child(ParentName);
+  return nullptr;
+}
+
+void StageCommon::SetItemEnable(const std::vector<ItemEnableConfig>& Items) {
+  for (const auto& item : Items) {
+    engine::Object* screen = ReferenceScreen(item.Type);
+    if (engine::Object* o = screen ? screen->find_child(item.Name) : nullptr) o->set_active(item.Active);
+  }
+}
+
+void StageCommon::SetItemEnableForWin(const std::vector<ItemEnableConfig>& Items) {
+  for (const auto& item : Items) {
+    engine::Object* win = GetWin2(item.Type, item.ParentName);
+    if (engine::Object* o = win ? win->find_child(item.Name) : nullptr) o->set_active(item.Active);
+  }
+}
+
+void StageCommon::SafetyItemUse(const std::string& itemName) {
+  if (!engine::alive(itemController)) return;
+  for (engine::Object* box : itemController->ItemBoxs)
+    if (engine::alive(box))
+      if (engine::Object* icon = box->find_child(itemName)) {
+        itemController->ItemUsed(icon);
+        return;
+      }
+}
+
+void StageCommon::UseDependItem(const std::string& name) {
+  if (queryManager) queryManager->UpdObjectData(name, "USED");
+  SafetyItemUse(name);
+}
+
+void StageCommon::set_back_shown(bool on) {
+  if (engine::alive(upwinController) && engine::alive(upwinController->Back)) upwinController->Back->set_active(on);
+}
+
+void StageCommon::set_tap_area_shown(bool on) {
+  if (!engine::alive(serifController)) return;
+  for (auto& c : serifController->components()) {
+    if (!engine::alive(c.get())) continue;
+    for (const char* member : {"tapArea", "arrow"})
+      if (auto v = engine::get_property(c.get(), member))
+        if (auto* o = std::get_if<engine::Object*>(&*v); o && engine::alive(*o)) (*o)->set_active(on);
+  }
+}
+
+void StageCommon::bind(engine::Binder<StageCommon>& b) {
+  b.inject<&StageCommon::gameController>("gameController")
+      .inject<&StageCommon::serifController>("serifController")
+      .inject<&StageCommon::upwinController>("upwinController")
+      .inject<&StageCommon::upitemController>("upitemController")
+      .inject<&StageCommon::screenController>("screenController")
+      .inject<&StageCommon::DenyScreen>("DenyScreen")
+      .inject<&StageCommon::itemController>("itemController")
+      .inject<&StageCommon::queryManager>("QueryManager", "queryManager")
+      .inject<&StageCommon::Fade>("Fade")
+      .method<&StageCommon::SerifShowFinishrow>("SerifShowFinishrow")
+      .method<&StageCommon::SerifShowNowrow>("SerifShowNowrow")
+      .method<&StageCommon::SerifAreaCloseEvent>("SerifAreaCloseEvent")
+      .method<&StageCommon::EscapeClearEvent>("EscapeClearEvent")
+      .method<&StageCommon::ScreenOffset>("ScreenOffset")
+      .method<&StageCommon::OnPageScrollComplete>("OnPageScrollComplete")
+      .method<&StageCommon::OnMovedScreen>("OnMovedScreen")
+      .method<&StageCommon::OnShouldMoveNext>("OnShouldMoveNext")
+      .method<&StageCommon::OnShouldMovePrev>("OnShouldMovePrev")
+      .method<&StageCommon::OnShouldMoveFront>("OnShouldMoveFront")
+      .method<&StageCommon::GetScreenId>("GetScreenId")
+      .method<&StageCommon::UseDependItem>("UseDependItem")
+      .method<&StageCommon::SafetyItemUse>("SafetyItemUse")
+      .property<&StageCommon::IsStageKaishi>("IsStageKaishi")
+      .property<&StageCommon::IsBellSound>("IsBellSound")
+      .field<&StageCommon::IsBellSound>("IsBellSound");
+}
+
+// ---------------------------------------------------------------- Stage_query
+Stage_query::Stage_query() = default;
+Stage_query::~Stage_query() = default;
+
+void Stage_query::init_stagequery(int num) {
+  engine::log::info("game", "init_stagequery === {}", num);
+  stagenum = num;
+  stagenum_str = std::to_string(num);
+  if (queryManager) queryManager->UpdObjectDataReset();
+  if (stagenum_str == "1") {
+    engine::Object* root = engine::alive(game) ? game : engine::SceneManager::instance().find_any("GAME");
+    if (root) engine::call_first(root, "recieve_stagequery");
+    return;
+  }
+  if (AppSettings::current().isSerifLoadType == SerifLoadType::Remote) {
+    if (!loader_) loader_ = std::make_unique<HttpCsvLoader>(nullptr, AppSettings::current().SHEET_URL);
+    loader_->CompleteHandler.once({this, "CSVLoaded"}, [this](const std::string& text) { CSVLoaded(text); });
+    loader_->FailedHandler.once({this, "CSVFailed"}, [this](const std::string& sheet, const std::string& error) {
+      // The stage still starts, from the rewound states.
+      engine::log::error("game", "Stage_query: the sheet {} could not be loaded ({}); nothing is replayed", sheet, error);
+      tell_root();
+    });
+    HttpCsvLoader::SHEET_NAME = "PROGRESS";
+    loader_->CSVLoadStart();
+    return;
+  }
+  MainResources& bundle = MainResources::instance();
+  bundle.loadResource();
+  engine::log::info("game", "MainController.myresources == {}", MainResources::kBundleName);
+  auto text = bundle.text("PROGRESS");
+  if (!text) {
+    engine::log::error("game", "Stage_query: the resource bundle has no sheet PROGRESS; nothing is replayed");
+    tell_root();
+    return;
+  }
+  localCsvLoaded(*text);
+}
+
+void Stage_query::CSVLoaded(const std::string& text) {
+  if (loader_) {
+    loader_->CompleteHandler.remove({this, "CSVLoaded"});
+    loader_->FailedHandler.remove({this, "CSVFailed"});
+  }
+  res = CSVReader().ParseCSV(text);
+  replay();
+  tell_root();
+}
+
+void Stage_query::localCsvLoaded(const std::string& text) {
+  res = CSVReader().ParseCSV(text);
+  replay();
+  tell_root();
+}
+
+// Rows: 0 object name, 1 clear state word, 5 hint number ("STAGE" on the heading), 6 stage.
+bool Stage_query::replay() {
+  for (size_t i = 0; i < res.size(); ++i) {
+    const auto& row = res[i];
+    auto cell = [&](size_t c) { return c < row.size() ? row[c] : std::string(); };
+    if (cell(5) == "STAGE") continue;
+    if (cell(5).empty()) {
+      // A sheet error: what was replayed so far stands, and the stage still starts.
+      engine::log::info("game", "STAGE_QUERY STAGEにnullがある");
+      engine::log::warn("game", "PROGRESS line {}: no hint number; the replay stops here", i + 1);
+      return false;
+    }
+    int stage = 0;
+    try {
+      size_t used = 0;
+      stage = std::stoi(cell(6), &used);
+      if (used != cell(6).size()) continue;
+    } catch (const std::exception&) {
+      continue;  // not a stage number: the row is left alone
+    }
+    if (stage < stagenum && queryManager) queryManager->UpdObjectData(cell(0), cell(1));
+  }
+  return true;
+}
+
+void Stage_query::tell_root() {
+  engine::log::info("game", "stagequery終わり recieve_stagequery");
+  engine::Object* root = engine::alive(game) ? game : engine::SceneManager::instance().find_any("GAME");
+  if (root) engine::call_first(root, "recieve_stagequery");
+}
+
+void Stage_query::bind(engine::Binder<Stage_query>& b) {
+  b.inject<&Stage_query::queryManager>("QueryManager", "queryManager")
+      .ref<&Stage_query::game>("game")
+      .method<&Stage_query::init_stagequery>("init_stagequery")
+      .method<&Stage_query::CSVLoaded>("CSVLoaded")
+      .property<&Stage_query::stagenum>("stagenum")
+      .property<&Stage_query::stagenum_str>("stagenum_str");
+}
+
+}  // namespace game

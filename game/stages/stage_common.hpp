@@ -1,0 +1,135 @@
+#pragma once
+// StageCommon: the base of the stage scripts Stage1 … Stage12, attached to "GAME" when a stage
+// starts. It turns the stage messages of the dialogue ("SerifShowFinishrow", "SerifShowNowrow",
+// "SerifAreaCloseEvent", "EscapeClearEvent") into virtual hooks, puts the screens at the stage's
+// start area and screen, rings the wind chime while the player is in the living room, and offers
+// the stage scripts look-ups of screens, windows and the inventory.
+//
+// Stage_query: the stage loader. Before a stage starts it rewinds every object state and
+// checkpoint and replays the progress sheet's rows of all earlier stages, so that stage n always
+// begins as if stages 1 … n−1 had just been solved; then it tells the stage root
+// ("recieve_stagequery").
+//
+// Main thread only.
+#include "engine/core/registry.hpp"
+#include "engine/core/routine.hpp"
+#include "game/data/csv_reader.hpp"
+#include "game/objects/item_common.hpp"
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace game {
+
+class GameController;
+class UpwinController;
+class UpitemController;
+class ScreenController;
+class ItemController;
+class QueryManagerScript;
+class HttpCsvLoader;
+class Fade;
+
+class StageCommon : public engine::Component {
+ public:
+  using WinType = item_common::WinType;
+
+  // An object of an area screen (or of a close-up window) to switch on or off at start.
+  struct ItemEnableConfig {
+    WinType Type = WinType::A;
+    std::string Name;
+    std::string ParentName;
+    bool Active = true;
+  };
+
+  GameController* gameController = nullptr;
+  engine::Object* serifController = nullptr;
+  UpwinController* upwinController = nullptr;
+  UpitemController* upitemController = nullptr;
+  ScreenController* screenController = nullptr;
+  engine::Object* DenyScreen = nullptr;
+  ItemController* itemController = nullptr;
+  QueryManagerScript* queryManager = nullptr;
+  game::Fade* Fade = nullptr;
+
+  bool IsStageKaishi = true;
+  bool IsBellSound = false;
+
+  // The stage's own part.
+  virtual void OnStart() = 0;
+  virtual int KaishiSection() = 0;
+  virtual int KaishiPosition() = 0;
+  virtual std::string FireKey() = 0;
+  virtual void OnClearEvent() {}
+  virtual void OnSerifFinish(int /*Row*/) {}
+  virtual void OnSerifCurrent(int /*Row*/) {}
+  virtual void OnSerifClose() {}
+  virtual void OnPageScrollCompleteWithStage(int /*Index*/) {}
+  virtual void OnMovedScreen(int type);
+  virtual bool OnShouldMoveNext(ScreenController* /*Controller*/, int /*Index*/) { return true; }
+  virtual bool OnShouldMovePrev(ScreenController* /*Controller*/, int /*Index*/) { return true; }
+  virtual bool OnShouldMoveFront(const std::string& /*ScreenId*/) { return true; }
+  virtual std::vector<ItemEnableConfig> RegisterItems() { return {}; }
+
+  // Stage messages.
+  void SerifShowFinishrow(int row) { OnSerifFinish(row); }
+  void SerifShowNowrow(int row) { OnSerifCurrent(row); }
+  void SerifAreaCloseEvent() { OnSerifClose(); }
+  void EscapeClearEvent();
+
+  // Called by the stage root.
+  void ScreenOffset();
+  void OnPageScrollComplete(int index);
+
+  // Services.
+  // The screen id of the rule at (current section, Index); "" when there is none.
+  std::string GetScreenId(int Index);
+  engine::Object* ReferenceScreen(WinType type);
+  engine::Object* GetWin2(WinType Type, const std::string& ParentName);
+  void SetItemEnable(const std::vector<ItemEnableConfig>& Items);
+  void SetItemEnableForWin(const std::vector<ItemEnableConfig>& Items);
+  void SafetyItemUse(const std::string& itemName);
+  void UseDependItem(const std::string& name);
+  std::vector<ItemEnableConfig> ExternRegisterItems() { return RegisterItems(); }
+
+  void start() override;
+  static void bind(engine::Binder<StageCommon>& b);
+
+ protected:
+  // Conversation and window steps of the stage events.
+  void set_back_shown(bool on);
+  void set_tap_area_shown(bool on);
+  engine::Routine BellLoop();
+
+ private:
+  std::mt19937 random_{20240801u};
+};
+
+class Stage_query : public engine::Component {
+ public:
+  QueryManagerScript* queryManager = nullptr;
+  engine::Object* game = nullptr;
+  std::vector<CSVReader::Row> res;
+  int stagenum = 0;
+  std::string stagenum_str;
+
+  void init_stagequery(int num);
+  // The remote sheet's arrival.
+  void CSVLoaded(const std::string& text);
+  // The resource bundle's sheet.
+  void localCsvLoaded(const std::string& text);
+
+  static void bind(engine::Binder<Stage_query>& b);
+  Stage_query();
+  ~Stage_query() override;
+
+ private:
+  // Replays the rows of the earlier stages; returns false when it had to stop early.
+  bool replay();
+  void tell_root();
+  std::unique_ptr<HttpCsvLoader> loader_;
+};
+
+}  // namespace game
