@@ -15,8 +15,9 @@ AudioClip::~AudioClip() {
 }
 
 AudioSystem& AudioSystem::instance() {
-  static AudioSystem a;
-  return a;
+  // Never destroyed: audio sources may still be released while the program's statics end.
+  static AudioSystem* a = new AudioSystem;
+  return *a;
 }
 
 bool AudioSystem::open(bool silent) {

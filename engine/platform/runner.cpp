@@ -157,6 +157,8 @@ bool run_window(const RunOptions& opt) {
 bool run_loop(const RunOptions& opt) {
   bool ok = opt.headless ? run_headless(opt) : run_window(opt);
   release_offscreen();
+  // End every scene while all the engine's services still exist (not in static destruction).
+  Engine::instance().reset();
   return ok;
 }
 
