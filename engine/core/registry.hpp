@@ -343,6 +343,8 @@ class Registry {
   template <typename T, typename Base = void>
   TypeInfo& add(std::string name) {
     static_assert(std::is_base_of_v<Component, T>, "only components are registered");
+    static_assert(std::is_void_v<Base> || std::is_base_of_v<Base, T>,
+                  "the registered base must be a base class of the type: its fields are set through it");
     auto& info = add_info(std::move(name), typeid(T));
     if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
       info.create = [] { return std::unique_ptr<Component>(new T()); };
