@@ -36,6 +36,7 @@ TEST_F(WindowTest, ClicksReachButtonsAndClosingQuitsCleanly) {
   ASSERT_NE(demo, nullptr);
   Prefs::instance().set_string("WINDOW_TEST", "unsaved");
   int frame = 0;
+  int taps_seen = -1;
   RunOptions ro;
   ro.headless = false;
   ro.width = 450;   // wider than the canvas's shape: bars left and right
@@ -50,6 +51,7 @@ TEST_F(WindowTest, ClicksReachButtonsAndClosingQuitsCleanly) {
       const float bar = (450 - 640 * scale) / 2;
       push_click(int(bar + 320 * scale), int(815 * scale), id);
     }
+    if (frame == 29) taps_seen = std::get<int>(get_property(demo, "taps").value_or(-1));
     if (frame == 30) {
       SDL_Event q{};
       q.type = SDL_QUIT;
@@ -59,7 +61,9 @@ TEST_F(WindowTest, ClicksReachButtonsAndClosingQuitsCleanly) {
   };
   ASSERT_TRUE(run_loop(ro));
   EXPECT_LT(frame, 200) << "the window did not close on the quit event";
-  EXPECT_EQ(std::get<int>(*get_property(demo, "taps")), 1);
+  EXPECT_EQ(taps_seen, 1);
+  // The run ends every scene before it returns.
+  EXPECT_FALSE(alive(demo));
   // The preference store was saved on the way out.
   Prefs::instance().reset();
   Prefs::instance().set_folder(data_dir);
