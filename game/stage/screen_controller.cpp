@@ -134,6 +134,14 @@ void ScreenController::MoveRow(int row) {
   if (auto* ps = page_snap()) ps->go_to(row);
 }
 
+// A page move by the arrows: input is blocked and both arrows are off until the page settles.
+void ScreenController::begin_page_move() {
+  if (engine::alive(DenyScreen)) DenyScreen->set_active(true);
+  if (screenDelegate) screenDelegate->OnBeginTransMove(this, now_screen);
+  set_button(LeftBtn, false);
+  set_button(RightBtn, false);
+}
+
 void ScreenController::Next() {
   if (screenDelegate && !screenDelegate->OnShouldMoveNext(this, now_screen)) return;
   show_blocker();
@@ -144,10 +152,7 @@ void ScreenController::Next() {
     Back();
     return;
   }
-  if (engine::alive(DenyScreen)) DenyScreen->set_active(true);
-  if (screenDelegate) screenDelegate->OnBeginTransMove(this, now_screen);
-  set_button(LeftBtn, false);
-  set_button(RightBtn, false);
+  begin_page_move();
   ps->next();
 }
 
@@ -161,10 +166,7 @@ void ScreenController::Previous() {
     Back();
     return;
   }
-  if (engine::alive(DenyScreen)) DenyScreen->set_active(true);
-  if (screenDelegate) screenDelegate->OnBeginTransMove(this, now_screen);
-  set_button(LeftBtn, false);
-  set_button(RightBtn, false);
+  begin_page_move();
   ps->previous();
 }
 

@@ -126,6 +126,7 @@ class ScreenController : public engine::Component {
   static void bind(engine::Binder<ScreenController>& b);
 
  private:
+  void begin_page_move();
   void PageChangeHandler(int page);
   void TransMoveCallBack();
   void show_blocker();
