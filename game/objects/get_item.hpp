@@ -5,6 +5,7 @@
 // vanish with the pick-up; by default the object itself) and its OptionalTask runs, before the
 // inventory takes the item.
 #include "engine/core/registry.hpp"
+#include "game/objects/item_common.hpp"
 
 #include <string>
 #include <vector>
@@ -20,8 +21,9 @@ class QueryManagerScript;
 
 class get_item_common : public engine::Component {
  public:
-  enum class WinType { A = 0, B = 1, C = 2, D = 3, E = 4, F = 5, G = 6, H = 7 };
-  static char letter(WinType t) { return char('A' + int(t)); }
+  // The same eight areas as the other object scripts.
+  using WinType = item_common::WinType;
+  static char letter(WinType t) { return item_common::letter(t); }
 
   ItemController* itemController = nullptr;
   UpitemController* upitemController = nullptr;
