@@ -402,6 +402,7 @@ bool SceneManager::load_scene_now(const std::string& name) {
     log::error("scene", "scene \"{}\" not loaded:", name);
     for (auto& e : ctx.errors) log::error("scene", "  {}", e);
     for (auto& r : roots) r->run_destroy();
+    scene_load_failed.invoke(name);
     return false;
   }
   // Leave the old scene: its objects end now (those that survive scene loads stay).

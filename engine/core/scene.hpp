@@ -66,6 +66,9 @@ class SceneManager {
 
   // Fired after a scene has loaded (objects awake), with its name.
   Event<const std::string&> scene_loaded;
+  // Fired when a scene could not be loaded (no such scene, or a broken file), with its name; the
+  // current scene stays. Scene changers listen to it so that nothing waits for a load that failed.
+  Event<const std::string&> scene_load_failed;
 
   // Creates an instance of a prefab under `parent` (nullptr: a root of the active scene).
   Object* instantiate(const std::string& prefab, Object* parent = nullptr);

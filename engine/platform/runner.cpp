@@ -10,6 +10,7 @@
 #include <SDL2/SDL.h>
 
 #include <memory>
+#include <string>
 
 namespace engine {
 
@@ -43,6 +44,27 @@ void release_offscreen() {
   auto& o = offscreen();
   o.drawer.reset();
   o.renderer.reset();
+}
+
+bool video_device_available(std::string& reason) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    reason = SDL_GetError();
+    return false;
+  }
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  const bool stand_in = (driver == "offscreen" || driver == "dummy") && !(asked && driver == asked);
+  const int displays = SDL_GetNumVideoDisplays();
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (stand_in) {
+    reason = "no display was found (SDL fell back to its \"" + driver + "\" video driver)";
+    return false;
+  }
+  if (displays < 1) {
+    reason = "the video driver \"" + driver + "\" reports no display";
+    return false;
+  }
+  return true;
 }
 
 namespace {

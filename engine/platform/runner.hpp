@@ -23,6 +23,12 @@ struct RunOptions {
 // screenshot could not be written.
 bool run_loop(const RunOptions& options);
 
+// Whether a window can be shown on this machine: SDL's video starts with a driver that puts
+// windows on a display. SDL falls back to its "offscreen" or "dummy" driver when there is no
+// display at all, which would run the game invisibly; those count only when SDL_VIDEODRIVER asks
+// for them. False with the reason.
+bool video_device_available(std::string& reason);
+
 // Draws the current scenes offscreen (deterministic software rendering at canvas size) and
 // writes them as PNG. Works in a window and headless.
 bool capture_screenshot(const std::filesystem::path& file);

@@ -12,6 +12,7 @@
 #include "game/app/walkthrough.hpp"
 #include "game/app/walkthrough_steps.hpp"
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 
@@ -32,6 +33,18 @@ void prepare_engine(const fs::path& data_dir) {
 }
 
 int run_app(const CommandLine& cl) {
+  // Without a display SDL would fall back to an invisible window: say so before anything starts.
+  if (!cl.headless) {
+    std::string why;
+    if (!engine::video_device_available(why)) {
+      std::fprintf(stderr,
+                   "minamozaka: no usable video device: %s.\n"
+                   "Start it where a display is available, or run without a window: "
+                   "build/minamozaka --headless (see --help)\n",
+                   why.c_str());
+      return 2;
+    }
+  }
   const fs::path data_dir = cl.data_dir.empty() ? engine::default_data_folder() : fs::path(cl.data_dir);
   prepare_engine(data_dir);
   auto& eng = engine::Engine::instance();
@@ -39,7 +52,8 @@ int run_app(const CommandLine& cl) {
 
   std::string first = cl.scene.empty() ? kBootScene : cl.scene;
   if (!fs::exists(engine::content_folder() / "scenes" / (first + ".json"))) {
-    std::fprintf(stderr, "minamozaka: no scene named %s in %s\n", first.c_str(), engine::content_folder().c_str());
+    std::fprintf(stderr, "minamozaka: --scene: no scene named %s in %s\n", first.c_str(),
+                 (engine::content_folder() / "scenes").c_str());
     return 2;
   }
   // Starting in a later scene on a fresh data folder: the boot scene seeds the tables first.
@@ -58,6 +72,14 @@ int run_app(const CommandLine& cl) {
     return 2;
   }
 
+  // A scene that a script asks for and that cannot be loaded: the game stays in the old scene
+  // and goes on (the fade uncovers it); a headless run is a check of the content, so it stops.
+  std::string broken_scene;
+  engine::SceneManager::instance().scene_load_failed.add({nullptr, "run_app"}, [&](const std::string& name) {
+    if (broken_scene.empty()) broken_scene = name;
+    if (cl.headless) eng.request_quit();
+  });
+
   Walkthrough walk;
   if (!cl.play.empty()) {
     register_walkthrough_steps();
@@ -66,11 +88,16 @@ int run_app(const CommandLine& cl) {
       std::fprintf(stderr, "minamozaka: %s\n", error.c_str());
       return 2;
     }
+    walk.shots_folder = cl.shots;
     // Walkthroughs read log lines: the log is captured (it prints only in development builds).
     engine::log::set_capture(true);
   }
   engine::RunOptions ro;
-  if (!cl.play.empty()) ro.before_frame = [&walk] { return walk.before_frame(); };
+  uint64_t frames_run = 0;
+  if (!cl.play.empty()) ro.before_frame = [&walk, &frames_run] {
+    ++frames_run;
+    return walk.before_frame();
+  };
   ro.headless = cl.headless;
   // Headless runs stop by themselves: after --frames, or ten seconds of game time.
   ro.frames = cl.frames >= 0 ? cl.frames : (!cl.play.empty() ? 60 * 60 * 30 : cl.headless ? 600 : -1);
@@ -78,12 +105,23 @@ int run_app(const CommandLine& cl) {
   ro.width = cl.window_w;
   ro.height = cl.window_h;
   ro.fullscreen = cl.fullscreen;
-  if (!engine::run_loop(ro)) {
+  const bool ran = engine::run_loop(ro);
+  engine::SceneManager::instance().scene_load_failed.remove({nullptr, "run_app"});
+  if (!ran) {
     std::fprintf(stderr, "minamozaka: %s\n", cl.headless ? "the screenshot could not be written" : "no window could be opened");
+    return 2;
+  }
+  if (!broken_scene.empty() && cl.headless) {
+    std::fprintf(stderr, "minamozaka: the scene %s could not be loaded (see the messages above)\n", broken_scene.c_str());
     return 2;
   }
   if (walk.failed()) {
     std::fprintf(stderr, "%s\n", walk.failure().c_str());
+    return 1;
+  }
+  if (!cl.play.empty() && !walk.finished()) {
+    std::fprintf(stderr, "%s: the run ended after %llu frames before this step held\n", walk.current_step().c_str(),
+                 static_cast<unsigned long long>(frames_run));
     return 1;
   }
   return 0;

@@ -10,6 +10,7 @@
 #include "engine/ui/widgets.hpp"
 
 #include <charconv>
+#include <cmath>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -94,11 +95,17 @@ bool Walkthrough::parse(const std::string& text, std::vector<WalkStep>& out, std
               (it->second.max != it->second.min ? " to " + std::to_string(it->second.max) : "") + " words";
       return false;
     }
-    double d;
-    if ((words[0] == "wait" || words[0] == "frames") && !number(words[1], d)) {
-      error = "line " + std::to_string(n) + ": \"" + words[1] + "\" is not a number";
-      return false;
-    }
+    // Every number of a step is a finite amount, 0 or more ("wait nan" would never end).
+    auto bad_number = [&](size_t i) {
+      double d;
+      if (i >= words.size() || (number(words[i], d) && std::isfinite(d) && d >= 0)) return false;
+      error = "line " + std::to_string(n) + ": \"" + words[i] + "\" is not a number of 0 or more";
+      return true;
+    };
+    if ((words[0] == "wait" || words[0] == "frames") && bad_number(1)) return false;
+    if (words[0] == "tap" && words.size() == 3 && (bad_number(1) || bad_number(2))) return false;
+    if (words[0] == "advance" && words.size() == 2 && words[1] != "all" && bad_number(1)) return false;
+    if (words[0] == "until" && bad_number(words[1] == "state" ? 4 : 3)) return false;
     if (words[0] == "expect" && !expect_kinds.count(words[1])) {
       error = "line " + std::to_string(n) + ": unknown expectation \"" + words[1] + "\"";
       return false;
@@ -176,7 +183,12 @@ StepState Walkthrough::run_step(const WalkStep& s, std::string& reason) {
     return step_counter++ >= int(n) ? StepState::Done : StepState::Running;
   }
   if (verb == "screenshot") {
-    fs::path out = s.words[1];  // relative to the working folder
+    fs::path out = s.words[1];
+    if (out.is_relative() && !shots_folder.empty()) {
+      std::error_code ec;
+      fs::create_directories(shots_folder, ec);
+      out = shots_folder / out;
+    }
     if (!engine::capture_screenshot(out)) {
       reason = "cannot write " + out.string();
       return StepState::Failed;
@@ -260,6 +272,12 @@ StepState Walkthrough::run_step(const WalkStep& s, std::string& reason) {
     return StepState::Failed;
   }
   return h->second(s, *this, reason);
+}
+
+std::string Walkthrough::current_step() const {
+  if (index_ >= steps_.size()) return file_.string() + ": after its last step";
+  const WalkStep& s = steps_[index_];
+  return file_.string() + ":" + std::to_string(s.line) + ": " + s.text;
 }
 
 bool Walkthrough::before_frame() {

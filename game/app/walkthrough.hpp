@@ -23,7 +23,12 @@
 //   expect sound CLIP         a clip has started since the walkthrough began
 //   expect log TEXT...        a log line contains TEXT
 //   expect pref KEY VALUE     a preference has that value (as text)
-//   screenshot FILE.png       writes the current frame (relative to the working folder)
+//   screenshot FILE.png       writes the current frame (a relative name: into shots_folder,
+//                             which `minamozaka --play` sets from --shots, default
+//                             build/walkthrough-shots)
+// Numbers (seconds, frames, lines, canvas points) are finite and 0 or more.
+// Lines starting "#!" carry command-line options for the run (read by `minamozaka --play`; flags
+// given on the command line win), e.g. "#! --scene Game --stage 1".
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -54,12 +59,18 @@ class Walkthrough {
   // Drives the run: call before every frame; false when the walkthrough has finished.
   bool before_frame();
   bool failed() const { return failed_; }
+  // Every step has held (false while a step is still running when the run stops).
+  bool finished() const { return !failed_ && index_ >= steps_.size(); }
+  // "FILE:LINE: STEP" of the step in progress, for a run that ended before it held.
+  std::string current_step() const;
   const std::string& failure() const { return failure_; }
   const std::filesystem::path& folder() const { return folder_; }
 
   // Steps of the game's own (advance, select, back, state and clear expectations) are added
   // by the game at start-up; the engine-level ones are built in.
   static void add_handler(const std::string& verb, Handler h);
+  // Where relative screenshot names are written ("" = the working folder).
+  std::filesystem::path shots_folder;
   // Per-step scratch for handlers that run over several frames.
   double step_started = 0;   // real time when the current step began
   int step_counter = 0;      // free for the handler

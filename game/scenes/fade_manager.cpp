@@ -23,6 +23,10 @@ void FadeManager::on_destroy() {
   if (engine::Singleton<FadeManager>::HasInstance() && engine::Singleton<FadeManager>::Instance() == this)
     engine::Singleton<FadeManager>::reset();
   if (cover_owned_) engine::ScreenCover::color = engine::Color::clear();
+  auto& sm = engine::SceneManager::instance();
+  sm.scene_loaded.remove({this, "OnSceneLoaded"});
+  sm.scene_loaded.remove({this, "OnMiniSceneLoaded"});
+  sm.scene_load_failed.remove({this, "OnSceneLoadFailed"});
 }
 
 void FadeManager::apply_cover() {
@@ -56,13 +60,24 @@ engine::Routine FadeManager::TransScene(std::string scene, float interval) {
   fadeAlpha = 1;
   apply_cover();
   engine::log::info("game", "TransSceneTransSceneTransScene");
-  engine::SceneManager::instance().scene_loaded.once({this, "OnSceneLoaded"},
-                                                      [this](const std::string& s) { OnSceneLoaded(s); });
-  engine::SceneManager::instance().load_scene(scene);
+  auto& sm = engine::SceneManager::instance();
+  sm.scene_loaded.once({this, "OnSceneLoaded"}, [this](const std::string& s) { OnSceneLoaded(s); });
+  sm.scene_load_failed.once({this, "OnSceneLoadFailed"}, [this](const std::string& s) { OnSceneLoadFailed(s); });
+  sm.load_scene(scene);
+}
+
+void FadeManager::OnSceneLoadFailed(const std::string& scene) {
+  // The old scene is still there: uncover it so that the player can go on (a white screen for
+  // good would be the alternative).
+  engine::SceneManager::instance().scene_loaded.remove({this, "OnSceneLoaded"});
+  engine::log::error("scene", "FadeManager: the scene {} could not be loaded; staying in {}", scene,
+                     engine::SceneManager::instance().active_scene());
+  StartFadeIn();
 }
 
 void FadeManager::OnSceneLoaded(const std::string&) {
   engine::SceneManager::instance().scene_loaded.remove({this, "OnSceneLoaded"});
+  engine::SceneManager::instance().scene_load_failed.remove({this, "OnSceneLoadFailed"});
   engine::log::info("game", "OnSceneLoadedOnSceneLoaded");
   NowScene = engine::SceneManager::instance().active_scene();
   StageManager* sm = StageManager::Find();

@@ -66,6 +66,7 @@ class FadeManager : public engine::Component {
   engine::Routine FadeInRoutine();
   engine::Routine MiniTransScene(std::string scene, float interval);
   void OnSceneLoaded(const std::string& scene);
+  void OnSceneLoadFailed(const std::string& scene);
   void OnMiniSceneLoaded(const std::string& scene);
   void StartFadeIn();
   void apply_cover();
