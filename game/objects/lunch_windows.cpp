@@ -15,7 +15,7 @@ namespace game {
 
 namespace {
 std::string two_digits(int n) {
-  char buf[8];
+  char buf[12];  // room for any int, so that the format can never truncate
   std::snprintf(buf, sizeof buf, "%02d", n);
   return buf;
 }

@@ -38,6 +38,33 @@ TEST_F(SceneFades, LoadSceneCoversUncoversAndReloads) {
   EXPECT_EQ(engine::ScreenCover::color.a, 0.f);
 }
 
+TEST_F(SceneFades, AMissingSceneKeepsTheOldOneUncoveredAndUsable) {
+  start_stage(3);
+  engine::Object* old_root = find("/GAME");
+  game::FadeManager* fm = game::FadeManager::Instance();
+  int failed = 0;
+  engine::SceneManager::instance().scene_load_failed.add({this, "test"}, [&](const std::string& s) {
+    EXPECT_EQ(s, "NoSuchScene");
+    ++failed;
+  });
+  fm->LoadScene("NoSuchScene", 0.5f);
+  advance(0.7f);
+  EXPECT_EQ(failed, 1);
+  EXPECT_TRUE(logged("the scene NoSuchScene could not be loaded; staying in Game"));
+  EXPECT_EQ(find("/GAME"), old_root) << "the old scene stays";
+  advance(1.1f);
+  EXPECT_FALSE(fm->isFading) << "the cover goes away again";
+  EXPECT_EQ(engine::ScreenCover::color.a, 0.f);
+  // Still usable: the next load goes through as usual.
+  fm->LoadScene("Game", 0.5f);
+  advance(0.7f);
+  EXPECT_NE(find("/GAME"), old_root);
+  EXPECT_EQ(failed, 1);
+  advance(1.1f);
+  EXPECT_FALSE(fm->isFading);
+  engine::SceneManager::instance().scene_load_failed.remove({this, "test"});
+}
+
 struct InterstitialCase {
   const char* what;
   int stage;              // 0: no stage manager

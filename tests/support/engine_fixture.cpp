@@ -20,6 +20,24 @@ fs::path make_temp_dir(const std::string& tag) {
   return p;
 }
 
+TempDir::TempDir(const std::string& tag) : path_(make_temp_dir(tag)) {}
+
+TempDir& TempDir::operator=(TempDir&& o) noexcept {
+  if (this != &o) {
+    reset();
+    path_ = std::move(o.path_);
+    o.path_.clear();
+  }
+  return *this;
+}
+
+void TempDir::reset() {
+  if (path_.empty()) return;
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+  path_.clear();
+}
+
 void EngineFixture::SetUp() {
   engine::Engine::instance().reset();
   engine::PointerInput::instance().reset();
@@ -27,8 +45,10 @@ void EngineFixture::SetUp() {
   engine::log::set_capture(true);
   engine::log::clear_captured();
   engine::Prefs::instance().reset();
-  data_dir = make_temp_dir("data");
-  saved_content = engine::content_folder();
+  data_owner_ = TempDir("data");
+  data_dir = data_owner_.path();
+  // A second SetUp keeps the content folder the test started with.
+  if (temp_content.empty()) saved_content = engine::content_folder();
   game::prepare_engine(data_dir);
 }
 
@@ -36,13 +56,14 @@ void EngineFixture::TearDown() {
   engine::Engine::instance().reset();
   engine::Prefs::instance().reset();
   engine::set_content_folder(saved_content);
-  std::error_code ec;
-  fs::remove_all(data_dir, ec);
-  if (!temp_content.empty()) fs::remove_all(temp_content, ec);
+  data_owner_.reset();
+  content_owner_.reset();
+  temp_content.clear();
 }
 
 void EngineFixture::use_temp_content() {
-  temp_content = make_temp_dir("content");
+  content_owner_ = TempDir("content");
+  temp_content = content_owner_.path();
   engine::set_content_folder(temp_content);
 }
 

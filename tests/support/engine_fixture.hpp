@@ -14,6 +14,24 @@
 
 namespace testing_support {
 
+// A unique empty folder under the system's temporary folder, removed with everything in it when
+// its owner lets go of it (destroyed, reset or assigned another folder).
+class TempDir {
+ public:
+  TempDir() = default;
+  explicit TempDir(const std::string& tag);
+  ~TempDir() { reset(); }
+  TempDir(TempDir&& o) noexcept : path_(std::move(o.path_)) { o.path_.clear(); }
+  TempDir& operator=(TempDir&& o) noexcept;
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  void reset();
+
+ private:
+  std::filesystem::path path_;
+};
+
 class EngineFixture : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -37,9 +55,13 @@ class EngineFixture : public ::testing::Test {
   std::filesystem::path data_dir;
   std::filesystem::path temp_content;
   std::filesystem::path saved_content;
+
+ private:
+  // The fixture owns its folders: a second SetUp in one test or an early end removes them too.
+  TempDir data_owner_, content_owner_;
 };
 
-// A unique empty folder under the system's temporary folder.
+// A unique empty folder under the system's temporary folder; the caller removes it (TempDir does).
 std::filesystem::path make_temp_dir(const std::string& tag);
 
 }  // namespace testing_support

@@ -79,7 +79,9 @@ TEST_F(Dispatch, ArgumentsAndResultsConvert) {
     SCOPED_TRACE(c.method);
     CallResult r = call(rec, c.method, c.args);
     EXPECT_EQ(r.ok, c.ok);
-    if (c.ok && std::string(c.method) != "Self") EXPECT_EQ(r.value, c.expect);
+    if (c.ok && std::string(c.method) != "Self") {
+      EXPECT_EQ(r.value, c.expect);
+    }
   }
   EXPECT_EQ(std::get<Object*>(call(rec, "Self").value), obj);
 }

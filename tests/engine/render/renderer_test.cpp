@@ -68,8 +68,8 @@ int pixels_unlike(const Frame& f, Rgba colour) {
 TEST(RenderFrame, ScreenshotsOfTheSameFrameAreByteIdentical) {
   TempContent content("demo");
   write_demo_art(content);
-  fs::path shots[2] = {fs::path(::testing::TempDir()) / "mz_render_demo_a.png",
-                       fs::path(::testing::TempDir()) / "mz_render_demo_b.png"};
+  // Inside the test's own folder, which goes with it.
+  fs::path shots[2] = {content.dir() / "shot_a.png", content.dir() / "shot_b.png"};
   for (const fs::path& shot : shots) {
     // A fresh renderer each time: nothing carries over between the runs but the files.
     auto r = headless();

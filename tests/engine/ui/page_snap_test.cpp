@@ -69,7 +69,9 @@ TEST_F(PageSnapTest, EveryDecidedTargetIsReleasedAndCurrentAlready) {
     EXPECT_EQ(released, std::vector<int>{c.target});
     EXPECT_EQ(at_release, std::vector<int>{c.target});
     advance(1.f);
-    EXPECT_EQ(on_display(), "P" + std::to_string(c.target));
+    std::string page = "P";
+    page += std::to_string(c.target);
+    EXPECT_EQ(on_display(), page);
   }
 }
 

@@ -105,7 +105,9 @@ TEST_F(LayoutScripts, LoadingDotsSitFiftyApartAndBounce) {
   }
   for (int i = 0; i < 5; ++i) {
     EXPECT_NEAR(top[size_t(i)], -30.f, 1.f) << i;
-    if (i) EXPECT_NEAR(top_frame[size_t(i)] - top_frame[size_t(i - 1)], 6, 1) << i;
+    if (i) {
+      EXPECT_NEAR(top_frame[size_t(i)] - top_frame[size_t(i - 1)], 6, 1) << i;
+    }
   }
 }
 
