@@ -34,6 +34,29 @@ size_t MainThreadQueue::drain() {
   return batch.size();
 }
 
+void MainThreadQueue::work_started() {
+  std::lock_guard lock(mutex_);
+  ++outstanding_;
+}
+
+void MainThreadQueue::work_finished() {
+  {
+    std::lock_guard lock(mutex_);
+    if (outstanding_ > 0) --outstanding_;
+  }
+  work_done_.notify_all();
+}
+
+size_t MainThreadQueue::work_outstanding() const {
+  std::lock_guard lock(mutex_);
+  return outstanding_;
+}
+
+bool MainThreadQueue::wait_for_work(std::chrono::milliseconds budget) {
+  std::unique_lock lock(mutex_);
+  return work_done_.wait_for(lock, budget, [this] { return outstanding_ == 0; });
+}
+
 size_t MainThreadQueue::pending() const {
   std::lock_guard lock(mutex_);
   return tasks_.size();

@@ -39,6 +39,7 @@ AdNetwork::~AdNetwork() {
   }
   cv_.notify_all();
   if (thread_.joinable()) thread_.join();
+  for (size_t i = 0; i < tasks_.size(); ++i) MainThreadQueue::instance().work_finished();
 }
 
 std::string AdNetwork::key(AdFormat f, const std::string& unit) { return std::string(ad_format_name(f)) + "/" + unit; }
@@ -308,6 +309,8 @@ void AdNetwork::post(std::function<void()> fn, float delay_seconds) {
     if (delay_seconds > 0 && std::isfinite(delay_seconds))
       due += std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(delay_seconds));
     tasks_.push_back({due, seq_++, generation_, std::move(fn)});
+    // Counted as outstanding work until it has run (or was dropped): a headless run waits for it.
+    MainThreadQueue::instance().work_started();
   }
   cv_.notify_all();
 }
@@ -329,7 +332,10 @@ void AdNetwork::run() {
     }
     Task t = std::move(*next);
     tasks_.erase(next);
-    if (t.generation != generation_) continue;
+    if (t.generation != generation_) {
+      MainThreadQueue::instance().work_finished();
+      continue;
+    }
     running_task_ = true;
     lock.unlock();
     try {
@@ -339,6 +345,7 @@ void AdNetwork::run() {
     } catch (...) {
       log::error("ads", "ad network: a callback failed");
     }
+    MainThreadQueue::instance().work_finished();
     lock.lock();
     running_task_ = false;
     idle_cv_.notify_all();
@@ -354,6 +361,7 @@ void AdNetwork::reset() {
   std::unique_lock lock(mutex_);
   ++generation_;
   g_generation.fetch_add(1);
+  for (size_t i = 0; i < tasks_.size(); ++i) MainThreadQueue::instance().work_finished();
   tasks_.clear();
   // A callback running right now finishes first, so that nothing of the old state runs later.
   idle_cv_.wait(lock, [this] { return !running_task_; });

@@ -3,12 +3,14 @@
 #include "engine/audio/audio.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/main_thread.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/scene_draw.hpp"
 #include "engine/ui/input.hpp"
 
 #include <SDL2/SDL.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -68,11 +70,32 @@ bool video_device_available(std::string& reason) {
 }
 
 namespace {
+// The longest a headless run stands still for work on another thread.
+constexpr std::chrono::seconds kBackgroundWorkBudget{30};
+bool g_gave_up_waiting = false;
+}  // namespace
+
+void wait_for_background_work() {
+  auto& q = MainThreadQueue::instance();
+  if (q.work_outstanding() == 0) {
+    g_gave_up_waiting = false;
+    return;
+  }
+  if (g_gave_up_waiting) return;
+  if (!q.wait_for_work(kBackgroundWorkBudget)) {
+    g_gave_up_waiting = true;
+    log::warn("platform", "headless run: work on another thread is still running after {} s; the frames go on without it",
+              kBackgroundWorkBudget.count());
+  }
+}
+
+namespace {
 bool run_headless(const RunOptions& opt) {
   auto& eng = Engine::instance();
   AudioSystem::instance().open(true);
   for (int i = 0; opt.frames < 0 || i < opt.frames; ++i) {
     if (eng.quit_requested()) break;
+    wait_for_background_work();
     if (opt.before_frame && !opt.before_frame()) break;
     eng.frame(0);
   }

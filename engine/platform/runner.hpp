@@ -23,6 +23,12 @@ struct RunOptions {
 // screenshot could not be written.
 bool run_loop(const RunOptions& options);
 
+// Headless only: waits, in wall time and bounded, until no work on another thread is outstanding
+// (a download, an ad load; see MainThreadQueue::work_started), so that fixed frames do not run
+// ahead of real work and a slow machine sees the results at the same frame as a fast one. Work
+// that outlasts the bound is waited for no longer (logged once) until all work has ended.
+void wait_for_background_work();
+
 // Whether a window can be shown on this machine: SDL's video starts with a driver that puts
 // windows on a display. SDL falls back to its "offscreen" or "dummy" driver when there is no
 // display at all, which would run the game invisibly; those count only when SDL_VIDEODRIVER asks

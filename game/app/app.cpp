@@ -59,7 +59,11 @@ int run_app(const CommandLine& cl) {
   // Starting in a later scene on a fresh data folder: the boot scene seeds the tables first.
   if (first != kBootScene && engine::Prefs::instance().get_string("CREATETABLE", "NO") != "YES") {
     if (!engine::SceneManager::instance().load_scene_now(kBootScene)) return 2;
-    for (int i = 0; i < 600 && engine::SceneManager::instance().active_scene() == kBootScene; ++i) eng.frame(0);
+    // Ten seconds of game time; a headless run's frames wait for downloads (see wait_for_background_work).
+    for (int i = 0; i < 600 && engine::SceneManager::instance().active_scene() == kBootScene; ++i) {
+      if (cl.headless) engine::wait_for_background_work();
+      eng.frame(0);
+    }
     if (engine::Prefs::instance().get_string("CREATETABLE", "NO") != "YES") {
       std::fprintf(stderr, "minamozaka: the first start could not seed the database (see the messages above)\n");
       return 2;

@@ -193,6 +193,8 @@ void HttpCsvLoader::start_download() {
 
   auto cancel = cancel_;
   const RetryPolicy policy = retry;
+  // Outstanding until the worker has posted its result: a headless run waits for it.
+  engine::MainThreadQueue::instance().work_started();
   std::thread t([this, alive, cancel, policy, sheet, url, done] {
     auto delay = policy.first_delay;
     const int attempts = std::max(1, policy.max_attempts);
@@ -218,6 +220,7 @@ void HttpCsvLoader::start_download() {
       delay = std::min(delay * 2, policy.max_delay);
     }
     done->store(true);
+    engine::MainThreadQueue::instance().work_finished();
   });
   workers_.push_back({std::move(t), done});
 }
