@@ -10,3 +10,10 @@ add_test(NAME app_unknown_scene_exit_2
 add_test(NAME app_walkthrough_failure_names_line
   COMMAND sh -c "d=$(mktemp -d); out=$(\"$0\" --headless --scene Demo --data-dir \"$d\" --play \"$1\" 2>&1); rc=$?; rm -rf \"$d\"; echo \"$out\"; test $rc -eq 1 && echo \"$out\" | grep -q 'fails_on_line_3.walk:3: expect log'"
           $<TARGET_FILE:minamozaka> ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/fails_on_line_3.walk)
+# Without any display (no DISPLAY, no Wayland, no other video device) a windowed start says so,
+# suggests --headless and exits with 2 instead of running invisibly. A machine with a console
+# video device (/dev/dri) could open a real window: the test does not apply there.
+add_test(NAME app_no_display_exit_2
+  COMMAND sh -c "test -e /dev/dri && exit 77; d=$(mktemp -d); out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER \"$0\" --frames 1 --data-dir \"$d\" 2>&1); rc=$?; rm -rf \"$d\"; echo \"$out\"; test $rc -eq 2 && echo \"$out\" | grep -q 'no usable video device' && echo \"$out\" | grep -q -- '--headless'"
+          $<TARGET_FILE:minamozaka>)
+set_tests_properties(app_no_display_exit_2 PROPERTIES SKIP_RETURN_CODE 77)
