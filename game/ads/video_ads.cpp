@@ -207,8 +207,10 @@ bool VideoAds::isAvailable_Interstitial() {
 void VideoAds::InterstitialShow() {
   VideoAds* v = Instance();
   engine::log::info(kCh, "インタースティシャル動画再生します");
+  // Muted here, on the main thread, before the network is asked: a mute posted for later could
+  // land after a display failure's unmute and leave the game silent for good.
+  SoundManager::Instance()->MuteOn();
   engine::AdNetwork::instance().show(engine::AdFormat::Interstitial, v->Inter_adUnitId);
-  on_main(v->flags_, [](VideoAds&) { SoundManager::Instance()->MuteOn(); });
 }
 
 void VideoAds::dispatchInterstitialEvent(INTERSTITIAL_RESULT r) { onInterstitialHandler.invoke(this, r); }
