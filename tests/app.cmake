@@ -10,3 +10,7 @@ add_test(NAME app_unknown_scene_exit_2
 add_test(NAME app_walkthrough_failure_names_line
   COMMAND sh -c "d=$(mktemp -d); out=$(\"$0\" --headless --scene Demo --data-dir \"$d\" --play \"$1\" 2>&1); rc=$?; rm -rf \"$d\"; echo \"$out\"; test $rc -eq 1 && echo \"$out\" | grep -q 'fails_on_line_3.walk:3: expect log'"
           $<TARGET_FILE:minamozaka> ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/fails_on_line_3.walk)
+# A damaged save: the next start sets it aside, seeds afresh and the title shows one dialog.
+add_test(NAME app_damaged_save_is_reset_with_a_dialog
+  COMMAND sh -c "d=$(mktemp -d); \"$0\" --headless --data-dir \"$d\" --frames 60 >/dev/null 2>&1 && head -c 3000 /dev/urandom > \"$d/minamozaka.db\" && \"$0\" --headless --data-dir \"$d\" --play \"$1\"; rc=$?; ls \"$d\" | grep -q 'minamozaka.db.damaged-' || rc=9; rm -rf \"$d\"; exit $rc"
+          $<TARGET_FILE:minamozaka> ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/damaged_save_dialog.walk)

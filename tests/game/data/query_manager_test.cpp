@@ -100,6 +100,26 @@ TEST_F(QueryManagerTest, ResetEmptiesStatesAndReopensCheckpointsButKeepsUnlocks)
   EXPECT_EQ(qm.GetStageClearFlg(1), 1);
 }
 
+// Objects and checkpoints are reset in one transaction: when the checkpoints cannot be reset,
+// the objects keep their states too (a half reset would leave done checkpoints of fresh objects).
+TEST_F(QueryManagerTest, ResetIsAllOrNothing) {
+  qm.UpdObjectData("item_key", "OPEN");
+  ASSERT_EQ(qm.GetObjectData("item_key"), "OPEN");
+  // A trigger makes the second statement fail, as a full disk or a lost table would.
+  ASSERT_GE(db.execute("CREATE TRIGGER no_reopen BEFORE UPDATE ON ProgressDataSource "
+                       "BEGIN SELECT RAISE(ABORT, 'cannot reopen'); END"), 0);
+  qm.UpdObjectDataReset();
+  EXPECT_FALSE(db.in_transaction());
+  EXPECT_EQ(qm.GetObjectData("item_key"), "OPEN");
+  EXPECT_EQ(db.query_ints("SELECT isclear FROM ProgressDataSource WHERE object_name = 'item_key' ORDER BY id"),
+            (std::vector<int64_t>{1, 9}));
+
+  ASSERT_GE(db.execute("DROP TRIGGER no_reopen"), 0);
+  qm.UpdObjectDataReset();
+  EXPECT_EQ(qm.GetObjectData("item_key"), "");
+  EXPECT_EQ(isclear(), (std::vector<int64_t>{9, 9, 9, 9, 9, 9}));
+}
+
 TEST_F(QueryManagerTest, HintAndAnswerUnlocksCoverEveryRowOfTheirNumber) {
   EXPECT_EQ(qm.GetProgressHint(99), 9);  // no row carries it
   EXPECT_EQ(qm.GetProgressAnswer(99), 9);
