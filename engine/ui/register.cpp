@@ -4,6 +4,7 @@
 #include "engine/ui/page_snap.hpp"
 #include "engine/ui/scroll.hpp"
 #include "engine/ui/typewriter.hpp"
+#include "engine/ui/keys.hpp"
 #include "engine/ui/loop_list.hpp"
 #include "engine/ui/widgets.hpp"
 
@@ -25,6 +26,7 @@ void register_engine_types() {
   r.add<Animator>();
   r.add<LoopListView>();
   r.add<Typewriter>();
+  r.add<BackKey>();
 }
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include "engine/platform/prefs.hpp"
 #include "engine/platform/runner.hpp"
 #include "game/app/registration.hpp"
+#include "game/app/shortcuts.hpp"
 #include "game/data/app_settings.hpp"
 #include "game/scenes/stage_manager.hpp"
 #include "game/app/walkthrough.hpp"
@@ -25,6 +26,7 @@ void prepare_engine(const fs::path& data_dir) {
     register_all_types();
     // A registered chain that differs from the C++ classes is a broken build: stop, naming it.
     engine::Registry::instance().verify_or_exit();
+    install_shortcuts();
     registered = true;
   }
   std::error_code ec;

@@ -2,11 +2,13 @@
 
 #include "game/scenes/decorations.hpp"
 #include "game/scenes/fade_manager.hpp"
+#include "game/scenes/menu.hpp"
 #include "game/scenes/opening.hpp"
 #include "game/scenes/result_window.hpp"
 #include "game/scenes/stage_select.hpp"
 #include "game/scenes/stage_manager.hpp"
 #include "game/scenes/title.hpp"
+#include "game/scenes/tutorial.hpp"
 
 namespace game {
 
@@ -25,6 +27,11 @@ void register_scenes_types() {
   r.add<Stagenum>();
   r.add<CloudScroll>();
   r.add<LiteAnimation>();
+  r.add<Menu>();
+  r.add<Tutotial>();
+  r.add<OptinTutolial>();
+  r.add<TutolialMakerController>();
+  r.add<makerRotate>();
 }
 
 }  // namespace game

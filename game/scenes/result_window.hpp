@@ -50,7 +50,8 @@ class Stagenum : public engine::Component {
  public:
   MZ_SCRIPT(Stagenum, engine::Component);
   std::vector<std::string> stagenums;
-  void start() override;
+  // Read when the window shows: the stage scene sets StageNo after the window's scripts exist.
+  void on_enable() override;
   static void bind(engine::Binder<Stagenum>& b);
 };
 

@@ -13,6 +13,7 @@
 #include "game/stage/screen_controller.hpp"
 #include "game/stage/serif_link.hpp"
 #include "game/util/by_name.hpp"
+#include "game/util/input_dialogs.hpp"
 
 #include <algorithm>
 #include <filesystem>
@@ -374,6 +375,7 @@ void GameController::bind(engine::Binder<GameController>& b) {
       .ref<&GameController::EventSystemObj>("EventSystemObj")
       .ref<&GameController::MenuHiddenObjects>("MenuHiddenObjects")
       .ref<&GameController::bloker>("bloker")
+      .ref<&GameController::softKeyboard>("softKeyboard")
       .field<&GameController::fadeinterval>("fadeinterval")
       .method<&GameController::CsvLoadFinish>("CsvLoadFinish")
       .method<&GameController::CSVLoadHintComplete>("CSVLoadHintComplete")

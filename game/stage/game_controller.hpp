@@ -27,6 +27,7 @@ class ScreenController;
 class StageManager;
 class SerifEvents;
 class Bloker;
+class SoftKeyboard;
 
 class GameController : public engine::Component {
  public:
@@ -44,6 +45,7 @@ class GameController : public engine::Component {
   engine::Object* EventSystemObj = nullptr;
   std::vector<engine::Object*> MenuHiddenObjects;
   Bloker* bloker = nullptr;
+  SoftKeyboard* softKeyboard = nullptr;  // the typed-word dialog (stage scripts ask through it)
   FadeManager* fademanager = nullptr;
   StageManager* stagemanager = nullptr;
 

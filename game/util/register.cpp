@@ -1,6 +1,7 @@
 #include "game/util/register.hpp"
 
 #include "game/util/extensions.hpp"
+#include "game/util/input_dialogs.hpp"
 #include "game/util/layout.hpp"
 
 namespace game {
@@ -11,6 +12,9 @@ void register_util_types() {
   r.add<SafeAreaRect>();
   r.add<HintBtnFit>();
   r.add<LoadingAnimPlayer>();
+  r.add<SoftKeyboard>();
+  r.add<DateInputDialog>();
+  r.add<Confirm>();
 }
 
 }  // namespace game
