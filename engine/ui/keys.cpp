@@ -100,9 +100,10 @@ void KeyInput::blur(TextInputTarget* t) {
   platform_text_input(false, {});
 }
 
-void KeyInput::add_handler(HandlerKey key, Handler h) {
+void KeyInput::add_handler(HandlerKey key, Handler h, bool in_front) {
   remove_handler(key);
-  handlers_.push_back({key, std::move(h)});
+  if (in_front) handlers_.insert(handlers_.begin(), {key, std::move(h)});
+  else handlers_.push_back({key, std::move(h)});
 }
 
 void KeyInput::remove_handler(HandlerKey key) {

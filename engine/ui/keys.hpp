@@ -59,9 +59,10 @@ class KeyInput {
   TextInputTarget* focused() const { return focus_; }
   const std::string& composition() const { return composition_; }
 
-  // Shortcut handlers for keys no field took; the first that returns true ends the search.
+  // Shortcut handlers for keys no field took; the first that returns true ends the search. A
+  // handler added in front is asked before the others (tests listening for every key).
   using Handler = std::function<bool(KeyCode)>;
-  void add_handler(HandlerKey key, Handler h);
+  void add_handler(HandlerKey key, Handler h, bool in_front = false);
   void remove_handler(HandlerKey key);
 
   // Switches the platform's text input off until a field asks for it (once the window exists).

@@ -7,6 +7,7 @@
 #include "game/data/app_settings.hpp"
 #include "game/scenes/fade_manager.hpp"
 #include "game/scenes/stage_manager.hpp"
+#include "game/scenes/tutorial.hpp"
 #include "game/sound/sound_manager.hpp"
 #include "game/stage/game_controller.hpp"
 #include "game/stage/query_manager_script.hpp"
@@ -139,13 +140,7 @@ void Menu::SoundKirikae() {
 }
 
 void Menu::TutotialShow() {
-  engine::Object* ui = engine::SceneManager::instance().find_any("UI");
-  if (engine::Object* t = engine::SceneManager::instance().instantiate("Tutorial", ui)) {
-    t->rect().pos = {0, 0};
-    t->rect().rotation = 0;
-  } else {
-    engine::log::warn("game", "Menu: the \"Tutorial\" resource could not be made");
-  }
+  MakeTutorialOverlay();
   if (gameController) gameController->MenuWindowClose();
   else MenuClose();
 }

@@ -3,6 +3,7 @@
 #include "engine/anim/tween.hpp"
 #include "engine/core/clock.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/scene.hpp"
 #include "engine/ui/widgets.hpp"
 #include "game/scenes/fade_manager.hpp"
 #include "game/sound/sound_manager.hpp"
@@ -17,6 +18,21 @@ void set_interactable(std::initializer_list<engine::Button*> buttons, bool on) {
     if (engine::alive(b)) b->interactable = on;
 }
 }  // namespace
+
+engine::Object* MakeTutorialOverlay() {
+  auto& sm = engine::SceneManager::instance();
+  engine::Object* ui = sm.find_any("UI");
+  engine::Object* parent = ui && ui->parent() ? ui->parent() : ui;
+  engine::Object* t = sm.instantiate("Tutorial", parent);
+  if (!t) {
+    engine::log::warn("game", "the \"Tutorial\" resource could not be made");
+    return nullptr;
+  }
+  t->rect().pos = {0, 0};
+  t->rect().rotation = 0;
+  t->set_as_last_sibling();
+  return t;
+}
 
 // ---------------------------------------------------------------- Tutotial
 void Tutotial::start() {

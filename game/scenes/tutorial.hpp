@@ -15,6 +15,11 @@ namespace game {
 
 class myFade;
 
+// Makes the "Tutorial" overlay at the origin with no rotation, on top of the stage: beside the
+// scene object "UI" (the header, footer and inventory), as the last child of its canvas, so that
+// it covers open up windows and the close-up too. Null (logged) when the resource is missing.
+engine::Object* MakeTutorialOverlay();
+
 class Tutotial : public engine::Component {
  public:
   MZ_SCRIPT(Tutotial, engine::Component);
