@@ -55,7 +55,8 @@ void Menu::wire(engine::Button* b, const char* tag, std::function<void()> fn) {
   b->on_click.once({this, tag}, std::move(fn));
 }
 
-void Menu::start() {
+void Menu::awake() {
+  // Wired as soon as the menu first shows, so that a tap in that very frame finds its handler.
   if (wired_) return;
   wired_ = true;
   if (engine::Object* c = engine::SceneManager::instance().find_any("/Controller/GameController"))
@@ -112,7 +113,6 @@ void Menu::start() {
     ui_sound();
   });
   wire(ThutorialBtn, "ThutorialBtn", [this] { TutotialShow(); });
-  show_sound_state();
 }
 
 void Menu::on_enable() {

@@ -55,7 +55,7 @@ class Menu : public engine::Component {
   void LineWindowClose();
   void LineLinkOpen();
 
-  void start() override;
+  void awake() override;
   void on_enable() override;
   static void bind(engine::Binder<Menu>& b);
 
