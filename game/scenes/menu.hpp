@@ -9,6 +9,8 @@
 // Banner calls go by name to "AdBanner" and are skipped while there is none.
 #include "engine/core/registry.hpp"
 
+#include <functional>
+
 namespace engine {
 class Button;
 }
