@@ -7,6 +7,7 @@
 #include "engine/render/renderer.hpp"
 #include "engine/render/scene_draw.hpp"
 #include "engine/ui/input.hpp"
+#include "engine/ui/keys.hpp"
 
 #include <SDL2/SDL.h>
 
@@ -116,6 +117,7 @@ bool run_window(const RunOptions& opt) {
   if (!renderer) return false;
   AudioSystem::instance().open(false);
   SceneDrawer drawer(*renderer);
+  KeyInput::instance().window_opened();
   auto& input = PointerInput::instance();
   uint64_t last = SDL_GetPerformanceCounter();
   const double freq = double(SDL_GetPerformanceFrequency());
@@ -130,8 +132,11 @@ bool run_window(const RunOptions& opt) {
         case SDL_QUIT: eng.request_quit(); break;
         case SDL_KEYDOWN:
           if (e.key.keysym.sym == SDLK_F11) renderer->toggle_fullscreen();
-          if (e.key.keysym.sym == SDLK_ESCAPE && renderer->fullscreen()) renderer->set_fullscreen(false);
+          else if (e.key.keysym.sym == SDLK_ESCAPE && renderer->fullscreen()) renderer->set_fullscreen(false);
+          else KeyInput::instance().feed(e);  // the rest is the game's (shortcuts, typed text)
           break;
+        case SDL_TEXTINPUT:
+        case SDL_TEXTEDITING: KeyInput::instance().feed(e); break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
           if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
@@ -172,6 +177,7 @@ bool run_window(const RunOptions& opt) {
     last = now;
     dt = std::clamp(dt, 1.f / 240.f, 0.1f);  // a stall does not jump the game forward
     input.process_queue();
+    KeyInput::instance().process_queue();
     eng.frame(dt);
     // Draw only what changed: an unchanged scene presents nothing and the loop sleeps until
     // the next event or the next frame's timers.

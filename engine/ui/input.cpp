@@ -127,21 +127,26 @@ void PointerInput::tap(Vec2 p) {
   up(p);
 }
 
-bool PointerInput::tap_object(Object* o) {
+bool PointerInput::reachable(Object* o) const {
   if (!alive(o) || !o->active_in_hierarchy()) return false;
-  Vec2 c = o->world_center();
-  Object* hit = raycast(c);
+  Object* hit = raycast(o->world_center());
   // Reached: the hit is the object or inside it, or (for a child that is no raycast target,
   // such as a button's label) the hit's pointer handler is the object's own.
-  bool reachable = hit && (hit == o || o->is_ancestor_of(hit));
-  if (hit && !reachable && hit->is_ancestor_of(o)) {
+  bool ok = hit && (hit == o || o->is_ancestor_of(hit));
+  if (hit && !ok && hit->is_ancestor_of(o)) {
     Button *b1, *b2;
     PointerTrigger *t1, *t2;
     Component* h1 = handler_of(hit, &b1, &t1);
-    reachable = h1 && h1 == handler_of(o, &b2, &t2);
+    ok = h1 && h1 == handler_of(o, &b2, &t2);
   }
-  tap(c);
-  return reachable;
+  return ok;
+}
+
+bool PointerInput::tap_object(Object* o) {
+  if (!alive(o) || !o->active_in_hierarchy()) return false;
+  const bool ok = reachable(o);
+  tap(o->world_center());
+  return ok;
 }
 
 void PointerInput::queue(Kind k, Vec2 p) { queue_.push_back({k, p}); }

@@ -29,6 +29,9 @@ class PointerInput {
   // not the topmost hit there (something covers it, or it is not a raycast target).
   void tap(Vec2 p);
   bool tap_object(Object* o);
+  // Whether a tap at the object's centre would reach it (it is the topmost hit there, or the hit
+  // belongs to its pointer handler).
+  bool reachable(Object* o) const;
 
   // Window events wait here for the frame's input phase.
   enum class Kind { Down, Move, Up };

@@ -2,11 +2,13 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/registry.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/platform/bundle.hpp"
 #include "engine/platform/prefs.hpp"
 #include "engine/platform/runner.hpp"
 #include "game/app/registration.hpp"
+#include "game/app/shortcuts.hpp"
 #include "game/data/app_settings.hpp"
 #include "game/data/save_health.hpp"
 #include "game/data/sql.hpp"
@@ -25,6 +27,9 @@ void prepare_engine(const fs::path& data_dir) {
   static bool registered = false;
   if (!registered) {
     register_all_types();
+    // A registered chain that differs from the C++ classes is a broken build: stop, naming it.
+    engine::Registry::instance().verify_or_exit();
+    install_shortcuts();
     registered = true;
   }
   std::error_code ec;

@@ -48,6 +48,7 @@ const std::map<std::string, Shape>& shapes() {
   static const std::map<std::string, Shape> m = {
       {"tap", {1, 2}},    {"advance", {0, 1}}, {"select", {1, 1}}, {"back", {0, 0}},  {"wait", {1, 1}},
       {"frames", {1, 1}}, {"until", {2, 4}},   {"expect", {2, 99}}, {"screenshot", {1, 1}},
+      {"key", {1, 1}},    {"type", {1, 1}},    {"compose", {0, 1}},
   };
   return m;
 }

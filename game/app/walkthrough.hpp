@@ -10,6 +10,9 @@
 //                             a tap on a line still typing completes it and does not count
 //   select N|ITEM             select inventory box N (0-9) or the box holding item ITEM
 //   back                      press the back button of the open window
+//   key NAME                  press a key ("Escape", "Return", "Backspace", "m", "1")
+//   type TEXT                 text committed from the keyboard or an input method ("なつ")
+//   compose [TEXT]            what an input method is composing (none: the composition ends)
 //   wait SECONDS              let game time pass
 //   frames N                  run N frames
 //   until visible|hidden PATH [SECONDS]   wait for an object to show or hide (default 10 s)

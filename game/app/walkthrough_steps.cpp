@@ -4,6 +4,7 @@
 #include "engine/core/scene.hpp"
 #include "engine/platform/prefs.hpp"
 #include "engine/ui/input.hpp"
+#include "engine/ui/keys.hpp"
 #include "engine/ui/typewriter.hpp"
 #include "game/app/walkthrough.hpp"
 #include "game/data/query_manager.hpp"
@@ -105,6 +106,26 @@ StepState select(const WalkStep& s, Walkthrough&, std::string& reason) {
   return tap(box, reason) ? StepState::Done : StepState::Failed;
 }
 
+StepState key(const WalkStep& s, Walkthrough&, std::string& reason) {
+  const engine::KeyCode k = engine::KeyInput::code_of(s.words[1]);
+  if (!k) {
+    reason = "no key named " + s.words[1];
+    return StepState::Failed;
+  }
+  engine::KeyInput::instance().press(k);
+  return StepState::Done;
+}
+
+StepState type_text(const WalkStep& s, Walkthrough&, std::string&) {
+  engine::KeyInput::instance().text(s.words[1]);
+  return StepState::Done;
+}
+
+StepState compose(const WalkStep& s, Walkthrough&, std::string&) {
+  engine::KeyInput::instance().compose(s.words.size() > 1 ? s.words[1] : "");
+  return StepState::Done;
+}
+
 StepState back(const WalkStep&, Walkthrough&, std::string& reason) {
   Object* b = engine::SceneManager::instance().find("Back");
   if (!b) {
@@ -129,6 +150,9 @@ void register_walkthrough_steps() {
   Walkthrough::add_handler("advance", advance);
   Walkthrough::add_handler("select", select);
   Walkthrough::add_handler("back", back);
+  Walkthrough::add_handler("key", key);
+  Walkthrough::add_handler("type", type_text);
+  Walkthrough::add_handler("compose", compose);
   Walkthrough::add_handler("expect state", [](const WalkStep& s, Walkthrough&, std::string& reason) {
     if (s.words.size() < 4) {
       reason = "expect state NAME WORD";

@@ -122,11 +122,4 @@ bool show_save_reset_dialog() {
   return true;
 }
 
-void register_data_types() {
-  auto& r = engine::Registry::instance();
-  r.add<MainController>("MainController");
-  r.add<BootController>("BootController");
-  r.add<SaveResetDialog>("SaveResetDialog");
-}
-
 }  // namespace game

@@ -18,6 +18,7 @@ namespace game {
 
 class MainController : public engine::Component {
  public:
+  MZ_SCRIPT(MainController, engine::Component);
   static MainController* Instance() { return engine::Singleton<MainController>::Instance(); }
   // The settings of this run (class-wide values of the app).
   static const AppSettings& settings() { return AppSettings::current(); }
@@ -44,6 +45,7 @@ class MainController : public engine::Component {
 
 class BootController : public engine::Component {
  public:
+  MZ_SCRIPT(BootController, engine::Component);
   BootController();
   ~BootController() override;
   void awake() override;
@@ -65,13 +67,12 @@ class BootController : public engine::Component {
 // kSaveResetMessage); its OK button closes it. Shown once per reset by show_save_reset_dialog.
 class SaveResetDialog : public engine::Component {
  public:
+  MZ_SCRIPT(SaveResetDialog, engine::Component);
   void awake() override;
   void Close();
   static void bind(engine::Binder<SaveResetDialog>& b);
 };
 // Puts the dialog over the active scene when a reset is waiting to be told; true when shown.
 bool show_save_reset_dialog();
-
-void register_data_types();
 
 }  // namespace game

@@ -36,7 +36,7 @@ void ResultButton::OnTap() {
 void Nextbtn::bind(engine::Binder<Nextbtn>& b) { b.ref<&Nextbtn::myBtn>("myBtn"); }
 void Titlebtn::bind(engine::Binder<Titlebtn>& b) { b.ref<&Titlebtn::myBtn>("myBtn"); }
 
-void Stagenum::start() {
+void Stagenum::on_enable() {
   int stage = 0;
   if (engine::Object* gc = game_controller()) {
     for (auto& c : gc->components())

@@ -30,6 +30,7 @@ class ResultButton : public engine::Component {
 
 class Nextbtn : public ResultButton {
  public:
+  MZ_SCRIPT(Nextbtn, engine::Component);
   static void bind(engine::Binder<Nextbtn>& b);
 
  protected:
@@ -38,6 +39,7 @@ class Nextbtn : public ResultButton {
 
 class Titlebtn : public ResultButton {
  public:
+  MZ_SCRIPT(Titlebtn, engine::Component);
   static void bind(engine::Binder<Titlebtn>& b);
 
  protected:
@@ -46,8 +48,10 @@ class Titlebtn : public ResultButton {
 
 class Stagenum : public engine::Component {
  public:
+  MZ_SCRIPT(Stagenum, engine::Component);
   std::vector<std::string> stagenums;
-  void start() override;
+  // Read when the window shows: the stage scene sets StageNo after the window's scripts exist.
+  void on_enable() override;
   static void bind(engine::Binder<Stagenum>& b);
 };
 

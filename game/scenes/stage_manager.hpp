@@ -9,6 +9,7 @@ namespace game {
 
 class StageManager : public engine::Component {
  public:
+  MZ_SCRIPT(StageManager, engine::Component);
   int stageno = 0;
 
   static StageManager* Instance() { return engine::Singleton<StageManager>::Instance(); }

@@ -3,6 +3,7 @@
 #include "engine/core/clock.hpp"
 #include "engine/core/log.hpp"
 #include "engine/platform/bundle.hpp"
+#include "engine/platform/prefs.hpp"
 
 #include <algorithm>
 
@@ -33,6 +34,8 @@ void SoundManager::start() {
   if (!claimed_) return;
   isAwaken = true;
   VolumePreset::init();
+  // A player who muted the game in the menu stays muted after a restart, from the first sound on.
+  if (engine::Prefs::instance().get_string("MUTESETTING", "OFF") == "ON") MuteOn();
   start_routine(StartBGM(), "StartBGM");
 }
 
@@ -325,6 +328,5 @@ void SoundManager::bind(engine::Binder<SoundManager>& b) {
       .method<&SoundManager::isLoaded>("isLoaded");
 }
 
-void register_sound_types() { engine::Registry::instance().add<SoundManager>("SoundManager"); }
 
 }  // namespace game

@@ -9,10 +9,12 @@
 #include "engine/ui/widgets.hpp"
 #include "game/scenes/fade_manager.hpp"
 #include "game/scenes/stage_manager.hpp"
+#include "game/scenes/tutorial.hpp"
 #include "game/sound/sound_manager.hpp"
 #include "game/stage/screen_controller.hpp"
 #include "game/stage/serif_link.hpp"
 #include "game/util/by_name.hpp"
+#include "game/util/input_dialogs.hpp"
 
 #include <algorithm>
 #include <filesystem>
@@ -296,10 +298,8 @@ void GameController::tutorial(const char* call) {
     engine::log::warn("game", "GameController: no \"Tutorial\" resource yet; {} skipped", call);
     return;
   }
-  engine::Object* ui = engine::SceneManager::instance().find_any("UI");
-  engine::Object* t = engine::SceneManager::instance().instantiate("Tutorial", ui);
+  engine::Object* t = MakeTutorialOverlay();
   if (!t) return;
-  t->rect().pos = {0, 0};
   if (engine::Component* c = t->get_component_by_name("Tutotial")) engine::call(c, call);
 }
 
@@ -374,6 +374,7 @@ void GameController::bind(engine::Binder<GameController>& b) {
       .ref<&GameController::EventSystemObj>("EventSystemObj")
       .ref<&GameController::MenuHiddenObjects>("MenuHiddenObjects")
       .ref<&GameController::bloker>("bloker")
+      .ref<&GameController::softKeyboard>("softKeyboard")
       .field<&GameController::fadeinterval>("fadeinterval")
       .method<&GameController::CsvLoadFinish>("CsvLoadFinish")
       .method<&GameController::CSVLoadHintComplete>("CSVLoadHintComplete")

@@ -27,9 +27,11 @@ class ScreenController;
 class StageManager;
 class SerifEvents;
 class Bloker;
+class SoftKeyboard;
 
 class GameController : public engine::Component {
  public:
+  MZ_SCRIPT(GameController, engine::Component);
   engine::Object* Game_ = nullptr;
   engine::Object* hintController = nullptr;
   ScreenController* screenController = nullptr;
@@ -43,6 +45,7 @@ class GameController : public engine::Component {
   engine::Object* EventSystemObj = nullptr;
   std::vector<engine::Object*> MenuHiddenObjects;
   Bloker* bloker = nullptr;
+  SoftKeyboard* softKeyboard = nullptr;  // the typed-word dialog (stage scripts ask through it)
   FadeManager* fademanager = nullptr;
   StageManager* stagemanager = nullptr;
 
@@ -121,6 +124,7 @@ class GameController : public engine::Component {
 // A full-screen tap blocker that hides itself after `Limitsecound` seconds.
 class Bloker : public engine::Component {
  public:
+  MZ_SCRIPT(Bloker, engine::Component);
   float addTime = 0;
   float Limitsecound = 0.5f;
   void BlokerShow();
@@ -131,6 +135,7 @@ class Bloker : public engine::Component {
 // The footer's menu and hint buttons ("Holder/Foot/Menu", "Holder/Foot/Hint").
 class UIHeader : public engine::Component {
  public:
+  MZ_SCRIPT(UIHeader, engine::Component);
   engine::Button* MenuBtn = nullptr;
   engine::Button* HintBtn = nullptr;
   GameController* gameController = nullptr;
