@@ -6,10 +6,13 @@
 #include "engine/render/renderer.hpp"
 #include "engine/render/scene_draw.hpp"
 #include "engine/ui/input.hpp"
+#include "engine/platform/window_place.hpp"
 
 #include <SDL2/SDL.h>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace engine {
 
@@ -67,8 +70,24 @@ bool run_window(const RunOptions& opt) {
   ro.width = opt.width;
   ro.height = opt.height;
   ro.fullscreen = opt.fullscreen;
+  // Without a size on the command line: the player's last window, or one that fits the display.
+  std::optional<WindowRect> placed;
+  if (ro.width <= 0 || ro.height <= 0) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+      std::vector<WindowRect> usable;
+      for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d) {
+        SDL_Rect b{0, 0, 0, 0};
+        if (SDL_GetDisplayUsableBounds(d, &b) == 0 && b.w > 0 && b.h > 0) usable.push_back({b.x, b.y, b.w, b.h});
+      }
+      placed = place_window(saved_window(), usable, kCanvasWidth / kCanvasHeight, int(kCanvasHeight));
+      ro.width = placed->w;
+      ro.height = placed->h;
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+  }
   auto renderer = Renderer::create(ro);
   if (!renderer) return false;
+  if (placed && placed->x >= 0 && renderer->window()) SDL_SetWindowPosition(renderer->window(), placed->x, placed->y);
   AudioSystem::instance().open(false);
   SceneDrawer drawer(*renderer);
   auto& input = PointerInput::instance();
@@ -148,6 +167,14 @@ bool run_window(const RunOptions& opt) {
   }
   bool ok = true;
   if (!opt.screenshot.empty()) ok = capture_screenshot(opt.screenshot);
+  // The player's size and position for the next run (saved with the preferences at quit); a
+  // fullscreen window keeps the last windowed ones.
+  if (SDL_Window* w = renderer->window(); w && !renderer->fullscreen()) {
+    WindowRect r;
+    SDL_GetWindowPosition(w, &r.x, &r.y);
+    SDL_GetWindowSize(w, &r.w, &r.h);
+    remember_window(r);
+  }
   eng.quit();
   AudioSystem::instance().close();
   return ok;
