@@ -96,6 +96,7 @@ bool run_window(const RunOptions& opt) {
   bool touch_active = false;
   uint64_t last_drawn = 0;
   bool drawn_once = false;
+  bool unsettled = false;  // the last frame drawn showed a change
   for (int i = 0; opt.frames < 0 || i < opt.frames; ++i) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -151,12 +152,17 @@ bool run_window(const RunOptions& opt) {
     // the next event or the next frame's timers.
     const uint64_t sig = SceneDrawer::signature();
     const bool changed = !drawn_once || sig != last_drawn;
-    if (changed) {
+    // One more frame once a change has come to rest: while a picture's drawn size was changing
+    // its SVG was stretched from the nearest raster, and the exact size is rasterised only when
+    // the size has held for a frame (a faded-in picture would otherwise stay blurred).
+    const bool settle = !changed && unsettled;
+    if (changed || settle) {
       drawer.draw_frame();
       renderer->present();
       last_drawn = sig;
       drawn_once = true;
     }
+    unsettled = changed;
     // About 60 frames a second; the renderer does not wait for the display.
     const double spent = (SDL_GetPerformanceCounter() - now) / freq;
     if (spent < 1.0 / 60) {
