@@ -127,6 +127,8 @@ void StageSelect::mark(engine::Object* button) {
   const bool built = StageManager::IsBuilt(i + 1);
   show(button->find_child("soon"), !built);
   show(button->find_child("Label"), built);
+  // A stage not built yet is greyed a little, so it reads as "not yet" before it is tapped.
+  if (auto* img = button->get_component<engine::Image>()) img->color = built ? engine::Color::white() : engine::Color{0.8f, 0.78f, 0.76f, 1.f};
   TileState state = TileState::open;
   if (!built) {
     state = TileState::unbuilt;
