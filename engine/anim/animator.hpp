@@ -14,6 +14,7 @@ namespace engine {
 
 class Animator : public Component {
  public:
+  MZ_SCRIPT(Animator, engine::Component);
   std::string autoplay;      // a clip to play when the object starts
   float speed = 1;
   bool realtime = false;     // run on real time instead of game time

@@ -65,6 +65,7 @@ class AudioSystem {
 // An audio channel on a scene object (like an audio source): one clip at a time.
 class AudioSource : public Component {
  public:
+  MZ_SCRIPT(AudioSource, engine::Component);
   ~AudioSource() override;
   std::shared_ptr<AudioClip> clip;
   bool loop = false;

@@ -54,6 +54,24 @@ struct RectTransform {
   float rotation = 0;  // degrees, clockwise on screen
 };
 
+// Declares a script class's registered name and its registered base, once, in the class:
+//
+//   class a_calendar : public talking_object {
+//    public:
+//     MZ_SCRIPT(a_calendar, talking_object);
+//
+// The name defaults to the class name; a third argument gives another ("QueryManager"). A root
+// script names engine::Component as its base. Registry::add<T>() refuses a class that lacks its
+// own declaration (it would register under its base's name), and registers the base first.
+#define MZ_SCRIPT(Self, Base, ...)                                                            \
+  using script_self = Self;                                                                   \
+  using script_base = Base;                                                                   \
+  static constexpr std::string_view script_name() { return ::engine::script_name_or(#Self __VA_OPT__(, ) __VA_ARGS__); } \
+  static_assert(true)
+
+constexpr std::string_view script_name_or(std::string_view class_name) { return class_name; }
+constexpr std::string_view script_name_or(std::string_view, std::string_view given) { return given; }
+
 class Component {
  public:
   Component();

@@ -5,6 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace engine {
 using nlohmann::json;
 
@@ -65,7 +68,10 @@ Registry& Registry::instance() {
 
 TypeInfo& Registry::add_info(std::string name, std::type_index type) {
   if (auto it = by_name_.find(name); it != by_name_.end()) {
-    if (it->second->type != type) log::error("script", "type name {} registered twice for different classes", name);
+    if (it->second->type != type) {
+      log::error("script", "type name {} registered twice for different classes", name);
+      clashes_.push_back("the name " + name + " is registered for two classes");
+    }
     it->second->fields.clear();
     it->second->injects.clear();
     it->second->methods.clear();
@@ -110,6 +116,31 @@ Component* Registry::add_to(Object* o, std::string_view name) const {
   }
   const TypeInfo* t = c->type();
   return o->attach(std::move(c), t->type);
+}
+
+std::vector<std::string> Registry::verify() const {
+  std::vector<std::string> problems = clashes_;
+  for (auto& [name, info] : by_name_) {
+    if (!info->create) continue;  // abstract: checked through its concrete subclasses
+    std::unique_ptr<Component> probe = info->create();
+    for (auto& [other_name, other] : by_name_) {
+      if (other.get() == info.get() || !other->is_instance) continue;
+      if (!other->is_instance(probe.get()) || info->is_a(other_name)) continue;
+      std::string chain;
+      for (const TypeInfo* t = info.get(); t; t = t->base) chain += (chain.empty() ? "" : " -> ") + t->name;
+      problems.push_back(name + " derives from " + other_name + " but its registered chain is " + chain +
+                         ": declare the nearest registered base in its MZ_SCRIPT");
+    }
+  }
+  return problems;
+}
+
+void Registry::verify_or_exit() const {
+  const auto problems = verify();
+  if (problems.empty()) return;
+  for (auto& p : problems) log::error("script", "registry: {}", p);
+  std::fflush(nullptr);
+  std::_Exit(2);
 }
 
 std::vector<std::string> Registry::names() const {

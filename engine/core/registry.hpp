@@ -78,6 +78,9 @@ struct TypeInfo {
   std::map<std::string, std::vector<MethodInfo>, std::less<>> methods;  // overloads by arity
   std::map<std::string, PropertyInfo, std::less<>> properties;
   const TypeInfo* base = nullptr;  // fields, methods and properties are inherited
+  // True when the component is a T (or derives from it): the C++ relation the check compares
+  // the registered chains with.
+  std::function<bool(const Component*)> is_instance;
 
   const FieldInfo* find_field(std::string_view n) const;
   const MethodInfo* find_method(std::string_view n, size_t arity) const;
@@ -338,23 +341,43 @@ class Registry {
  public:
   static Registry& instance();
 
-  // Registers T under `name`. T may declare `static void bind(Binder<T>&)`; `Base` (a registered
-  // base class) shares its fields, methods and properties.
-  template <typename T, typename Base = void>
-  TypeInfo& add(std::string name) {
+  // Registers T under the name its class declares (MZ_SCRIPT), its registered base first, so
+  // the chain of bases in the registry is the chain of the C++ classes. T may declare
+  // `static void bind(Binder<T>&)`; its base's fields, methods and properties are inherited.
+  template <typename T>
+  TypeInfo& add() {
     static_assert(std::is_base_of_v<Component, T>, "only components are registered");
-    static_assert(std::is_void_v<Base> || std::is_base_of_v<Base, T>,
-                  "the registered base must be a base class of the type: its fields are set through it");
-    auto& info = add_info(std::move(name), typeid(T));
+    static_assert(requires { typename T::script_self; typename T::script_base; },
+                  "a registered class declares its name and base in the class: MZ_SCRIPT(T, Base)");
+    static_assert(std::is_same_v<typename T::script_self, T>,
+                  "this class has no MZ_SCRIPT of its own: it would register under its base's name and base");
+    using Base = typename T::script_base;
+    static_assert(std::is_base_of_v<Base, T> && !std::is_same_v<Base, T>,
+                  "MZ_SCRIPT names a class that is not a base of this one");
+    const TypeInfo* base = nullptr;
+    if constexpr (!std::is_same_v<Base, Component>) {
+      base = find(std::type_index(typeid(Base)));
+      if (!base) base = &add<Base>();
+    }
+    auto& info = add_info(std::string(T::script_name()), typeid(T));
     if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
       info.create = [] { return std::unique_ptr<Component>(new T()); };
-    if constexpr (!std::is_void_v<Base>) info.base = find(std::type_index(typeid(Base)));
+    info.is_instance = [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; };
+    info.base = base;
     if constexpr (requires(Binder<T>& b) { T::bind(b); }) {
       Binder<T> b(info);
       T::bind(b);
     }
     return info;
   }
+
+  // The start-up check, after every registration list ran: one line per registered type whose
+  // C++ class derives from another registered type missing from its registered chain, and per
+  // name given to two classes. Empty when the registry is sound.
+  std::vector<std::string> verify() const;
+  // verify(), and on a problem logs every line and stops the program with exit code 2: a broken
+  // registry is a broken build.
+  void verify_or_exit() const;
 
   const TypeInfo* find(std::string_view name) const;
   const TypeInfo* find(std::type_index type) const;
@@ -367,6 +390,7 @@ class Registry {
   TypeInfo& add_info(std::string name, std::type_index type);
   std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> by_name_;
   std::unordered_map<std::type_index, TypeInfo*> by_type_;
+  std::vector<std::string> clashes_;  // names registered for two classes
 };
 
 // --- calls by name

@@ -30,6 +30,7 @@ class ScrollRect;
 
 class LoopListView : public Component {
  public:
+  MZ_SCRIPT(LoopListView, engine::Component);
   using GetItem = std::function<Object*(LoopListView&, int index)>;
 
   std::vector<std::string> prefabs;  // prefab names, e.g. "title/mcloud"

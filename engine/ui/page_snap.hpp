@@ -24,6 +24,7 @@ class ScrollRect;
 
 class PageSnap : public Component {
  public:
+  MZ_SCRIPT(PageSnap, engine::Component);
   bool wrap_around = false;
   float snap_speed = 12.f;       // the snap closes this share of the gap per second (eased)
   float swipe_fraction = 0.15f;  // a drag longer than this share of a page turns it

@@ -12,19 +12,19 @@ namespace engine {
 // Every engine component type, in one flat list.
 void register_engine_types() {
   auto& r = Registry::instance();
-  r.add<Graphic>("Graphic");
-  r.add<Image, Graphic>("Image");
-  r.add<Text, Graphic>("Text");
-  r.add<CanvasGroup>("CanvasGroup");
-  r.add<RectMask>("RectMask");
-  r.add<Button>("Button");
-  r.add<PointerTrigger>("PointerTrigger");
-  r.add<ScrollRect>("ScrollRect");
-  r.add<PageSnap>("PageSnap");
-  r.add<AudioSource>("AudioSource");
-  r.add<Animator>("Animator");
-  r.add<LoopListView>("LoopListView");
-  r.add<Typewriter>("Typewriter");
+  r.add<Graphic>();
+  r.add<Image>();
+  r.add<Text>();
+  r.add<CanvasGroup>();
+  r.add<RectMask>();
+  r.add<Button>();
+  r.add<PointerTrigger>();
+  r.add<ScrollRect>();
+  r.add<PageSnap>();
+  r.add<AudioSource>();
+  r.add<Animator>();
+  r.add<LoopListView>();
+  r.add<Typewriter>();
 }
 
 }  // namespace engine

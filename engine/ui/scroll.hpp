@@ -12,6 +12,7 @@ namespace engine {
 
 class ScrollRect : public DragHandler {
  public:
+  MZ_SCRIPT(ScrollRect, engine::Component);
   Object* content = nullptr;
   Object* viewport = nullptr;  // null: this object
   bool horizontal = true;

@@ -19,6 +19,7 @@ class Text;
 
 class Typewriter : public Component {
  public:
+  MZ_SCRIPT(Typewriter, engine::Component);
   // Characters per second used by type() when no speed is given.
   float chars_per_second = 30.f;
   // Whether skip() may cut a line short (a scene may make a line unskippable).

@@ -29,6 +29,7 @@ void run_persistent_calls(const std::vector<PersistentCall>& calls);
 // Something drawn that the pointer can hit.
 class Graphic : public Component {
  public:
+  MZ_SCRIPT(Graphic, engine::Component);
   Color color = Color::white();
   bool raycast_target = true;
   static void bind(Binder<Graphic>& b);
@@ -36,6 +37,7 @@ class Graphic : public Component {
 
 class Image : public Graphic {
  public:
+  MZ_SCRIPT(Image, Graphic);
   std::string src;            // content-relative path of a PNG or SVG ("art/bg/A.svg"); "" fills with colour
   bool preserve_aspect = false;
   float corner_radius = 0;    // for colour fills: rounded corners
@@ -45,6 +47,7 @@ class Image : public Graphic {
 
 class Text : public Graphic {
  public:
+  MZ_SCRIPT(Text, Graphic);
   Text() { raycast_target = false; }
   std::string text;          // rich text: <color=#rrggbb>, <size=N>
   float font_size = 28;
@@ -60,6 +63,7 @@ class Text : public Graphic {
 // pass through.
 class CanvasGroup : public Component {
  public:
+  MZ_SCRIPT(CanvasGroup, engine::Component);
   float alpha = 1;
   bool interactable = true;
   bool blocks_raycasts = true;
@@ -70,12 +74,14 @@ class CanvasGroup : public Component {
 // Clips the drawing and the pointer hits of its subtree to its rectangle (scroll views).
 class RectMask : public Component {
  public:
+  MZ_SCRIPT(RectMask, engine::Component);
   static void bind(Binder<RectMask>&) {}
 };
 
 // A button: clicked when the pointer goes down and up on it while it is interactable.
 class Button : public Component {
  public:
+  MZ_SCRIPT(Button, engine::Component);
   bool interactable = true;
   Event<> on_click;
   std::vector<PersistentCall> on_click_calls;
@@ -92,6 +98,7 @@ class Button : public Component {
 // other handler takes).
 class PointerTrigger : public Component {
  public:
+  MZ_SCRIPT(PointerTrigger, engine::Component);
   Event<Vec2> on_pointer_down;
   std::vector<PersistentCall> on_down_calls;
   void fire(Vec2 p);

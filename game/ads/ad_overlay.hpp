@@ -19,6 +19,7 @@ namespace game {
 
 class AdOverlay : public engine::Component {
  public:
+  MZ_SCRIPT(AdOverlay, engine::Component);
   engine::Text* CountdownText = nullptr;
   engine::Text* Caption = nullptr;
   engine::Object* CloseBtn = nullptr;

@@ -8,8 +8,8 @@ namespace game {
 
 void register_ads_types() {
   auto& r = engine::Registry::instance();
-  r.add<VideoAds>("VideoAds");
-  r.add<AdOverlay>("AdOverlay");
+  r.add<VideoAds>();
+  r.add<AdOverlay>();
 }
 
 }  // namespace game

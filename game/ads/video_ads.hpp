@@ -28,6 +28,7 @@ namespace game {
 
 class VideoAds : public engine::Component {
  public:
+  MZ_SCRIPT(VideoAds, engine::Component);
   enum class REWARD_RESULT { SUCESS = 0, STOP = 1, FAILED = 2 };
   enum class INTERSTITIAL_RESULT { CLOSE = 0, FAILED = 1 };
   enum class REWARD_PLAY_STAT { PLAYING = 0, STOP = 1 };

@@ -2,6 +2,7 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/registry.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/platform/bundle.hpp"
 #include "engine/platform/prefs.hpp"
@@ -22,6 +23,8 @@ void prepare_engine(const fs::path& data_dir) {
   static bool registered = false;
   if (!registered) {
     register_all_types();
+    // A registered chain that differs from the C++ classes is a broken build: stop, naming it.
+    engine::Registry::instance().verify_or_exit();
     registered = true;
   }
   std::error_code ec;

@@ -38,6 +38,5 @@ void DemoController::bind(engine::Binder<DemoController>& b) {
       .property<&DemoController::taps>("taps");
 }
 
-void register_demo_types() { engine::Registry::instance().add<DemoController>("DemoController"); }
 
 }  // namespace game

@@ -9,6 +9,7 @@ namespace game {
 
 class DemoController : public engine::Component {
  public:
+  MZ_SCRIPT(DemoController, engine::Component);
   engine::CanvasGroup* panel = nullptr;
   engine::Text* counter = nullptr;
   float fade_seconds = 0.5f;
@@ -23,6 +24,5 @@ class DemoController : public engine::Component {
   bool shown_ = true;
 };
 
-void register_demo_types();
 
 }  // namespace game

@@ -72,10 +72,4 @@ void BootController::update() { seeder_->Update(); }
 
 void BootController::bind(engine::Binder<BootController>&) {}
 
-void register_data_types() {
-  auto& r = engine::Registry::instance();
-  r.add<MainController>("MainController");
-  r.add<BootController>("BootController");
-}
-
 }  // namespace game

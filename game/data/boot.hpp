@@ -18,6 +18,7 @@ namespace game {
 
 class MainController : public engine::Component {
  public:
+  MZ_SCRIPT(MainController, engine::Component);
   static MainController* Instance() { return engine::Singleton<MainController>::Instance(); }
   // The settings of this run (class-wide values of the app).
   static const AppSettings& settings() { return AppSettings::current(); }
@@ -44,6 +45,7 @@ class MainController : public engine::Component {
 
 class BootController : public engine::Component {
  public:
+  MZ_SCRIPT(BootController, engine::Component);
   BootController();
   ~BootController() override;
   void awake() override;
@@ -59,6 +61,5 @@ class BootController : public engine::Component {
   std::unique_ptr<FirstStartSeeder> seeder_;
 };
 
-void register_data_types();
 
 }  // namespace game

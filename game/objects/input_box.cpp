@@ -383,4 +383,21 @@ void InputBoxSmallBox::OnClick(int i, bool redraw_only) {
 
 void InputBoxSmallBox::bind(engine::Binder<InputBoxSmallBox>& b) { b.method<&InputBoxSmallBox::OnClick>("OnClick"); }
 
+void register_input_boxes(engine::Registry& r) {
+  r.add<InputBox>();
+  r.add<InputBoxHurin>();
+  r.add<InputBoxTv>();
+  r.add<InputBoxMonooki>();
+  r.add<InputBoxMonooki2>();
+  r.add<InputBoxContainer>();
+  r.add<InputBoxKeisandoriru>();
+  r.add<InputBoxSpeaker>();
+  r.add<InputBoxWoodbox>();
+  r.add<InputBoxFish>();
+  r.add<InputBoxHanginglantern>();
+  r.add<InputBoxKeycase>();
+  r.add<InputBoxReheater>();
+  r.add<InputBoxSmallBox>();
+}
+
 }  // namespace game

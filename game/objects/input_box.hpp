@@ -30,6 +30,7 @@ using LockConditions = std::vector<std::pair<std::string, std::string>>;
 
 class InputBox : public engine::Component {
  public:
+  MZ_SCRIPT(InputBox, engine::Component);
   enum class SE_TYPE { MOKUZAI = 0, PANEL = 1, TETU = 2, UI = 3 };
   static const char* key_sound(SE_TYPE t);
 
@@ -91,6 +92,7 @@ class InputBox : public engine::Component {
 // entry is 10 × insect type + position.
 class InputBoxHurin : public InputBox {
  public:
+  MZ_SCRIPT(InputBoxHurin, InputBox);
   enum class MushiType { Kuwagata = 0, Kabuto = 1 };
   static constexpr int TypeDigit = 10;
   std::vector<int> MushiTypes{int(MushiType::Kuwagata), int(MushiType::Kabuto)};
@@ -107,6 +109,7 @@ class InputBoxHurin : public InputBox {
 // Four wheels with their own picture lists (1, 2, 2, 1).
 class InputBoxTv : public InputBox {
  public:
+  MZ_SCRIPT(InputBoxTv, InputBox);
   std::vector<std::string> Sprites1, Sprites2;
   static void bind(engine::Binder<InputBoxTv>& b);
 
@@ -117,6 +120,8 @@ class InputBoxTv : public InputBox {
 
 // Four wheels of four pictures each, taken from AddressSprites in blocks of four.
 class InputBoxMonooki : public InputBox {
+ public:
+  MZ_SCRIPT(InputBoxMonooki, InputBox);
  protected:
   void wire(int i, engine::Button* button) override;
 };
@@ -136,11 +141,15 @@ class InputBoxOrder : public InputBox {
 };
 
 class InputBoxMonooki2 : public InputBoxOrder {
+ public:
+  MZ_SCRIPT(InputBoxMonooki2, InputBox);
  protected:
   int width() const override { return 3; }
 };
 
 class InputBoxContainer : public InputBoxOrder {
+ public:
+  MZ_SCRIPT(InputBoxContainer, InputBox);
  protected:
   int width() const override { return 10; }
   int control_slots() const override { return 10; }
@@ -150,6 +159,7 @@ class InputBoxContainer : public InputBoxOrder {
 // Two picture lists, red (0) and blue (1), turned by the scene through OnInput(i).
 class InputBoxKeisandoriru : public InputBox {
  public:
+  MZ_SCRIPT(InputBoxKeisandoriru, InputBox);
   std::vector<std::string> RedSprites, BlueSprites;
   void OnInput(int i);
   static void bind(engine::Binder<InputBoxKeisandoriru>& b);
@@ -161,6 +171,7 @@ class InputBoxKeisandoriru : public InputBox {
 // Three wheels with their own picture lists.
 class InputBoxSpeaker : public InputBox {
  public:
+  MZ_SCRIPT(InputBoxSpeaker, InputBox);
   std::vector<std::string> Sprites1, Sprites2, Sprites3;
   static void bind(engine::Binder<InputBoxSpeaker>& b);
 
@@ -171,6 +182,7 @@ class InputBoxSpeaker : public InputBox {
 // Four dials of eight positions, each turned by 45 degrees.
 class InputBoxWoodbox : public InputBox {
  public:
+  MZ_SCRIPT(InputBoxWoodbox, InputBox);
   static constexpr int InputSize = 10;
 
  protected:
@@ -182,18 +194,24 @@ class InputBoxWoodbox : public InputBox {
 
 // Three fish of four positions; a fish turned half round looks the same as before.
 class InputBoxFish : public InputBox {
+ public:
+  MZ_SCRIPT(InputBoxFish, InputBox);
  protected:
   void wire(int i, engine::Button* button) override;
 };
 
 // Five lanterns, each lit or not.
 class InputBoxHanginglantern : public InputBox {
+ public:
+  MZ_SCRIPT(InputBoxHanginglantern, InputBox);
  protected:
   void wire(int i, engine::Button* button) override;
 };
 
 // Three keys that slide to the middle, up or down.
 class InputBoxKeycase : public InputBox {
+ public:
+  MZ_SCRIPT(InputBoxKeycase, InputBox);
  protected:
   void wire(int i, engine::Button* button) override;
   void after_arrays() override;
@@ -203,6 +221,7 @@ class InputBoxKeycase : public InputBox {
 // Four buttons that must be pressed in the order of the answer's ordinals, counted in one run.
 class InputBoxReheater : public InputBox {
  public:
+  MZ_SCRIPT(InputBoxReheater, InputBox);
   int clickCount = 0;
 
  protected:
@@ -212,6 +231,7 @@ class InputBoxReheater : public InputBox {
 // Four switches; the setting starts as 0, 1, 1, 1.
 class InputBoxSmallBox : public InputBox {
  public:
+  MZ_SCRIPT(InputBoxSmallBox, InputBox);
   void OnClick(int i, bool redraw_only);
   static void bind(engine::Binder<InputBoxSmallBox>& b);
 
@@ -219,5 +239,8 @@ class InputBoxSmallBox : public InputBox {
   void wire(int i, engine::Button* button) override;
   void after_arrays() override;
 };
+
+// Registers the input boxes.
+void register_input_boxes(engine::Registry& r);
 
 }  // namespace game

@@ -145,37 +145,4 @@ void item_common::bind(engine::Binder<item_common>& b) {
       .property<&item_common::Delobjctes>("Delobjctes");
 }
 
-// ---------------------------------------------------------------- item_base
-void item_base::InitTask(const std::string& stat) {
-  AddAutoDependence();
-  if (stat == "USED") {
-    dispose();
-  } else if (stat == "AVAILABLE") {
-    if (engine::alive(itemController)) itemController->ItemGet(obj().name(), Delobjctes, false);
-    dispose();
-  }
-}
-
-// ---------------------------------------------------------------- get_item_loupe
-void get_item_loupe::InitTask(const std::string& stat) {
-  AddAutoDependence();
-  if (stat == "USED" || stat == "AVAILABLE") dispose();
-}
-
-bool get_item_loupe::CheckExec() {
-  dispose();
-  return true;
-}
-
-void get_item_loupe::GetLoupe() {
-  if (engine::alive(loupe)) loupe->set_active(false);
-  if (engine::alive(upitemController)) upitemController->close();
-  if (engine::alive(itemController)) itemController->ItemGet("item_loupe", Delobjctes, true);
-  if (engine::alive(gameController)) gameController->SerifShow("st08_get_loupe");
-}
-
-void get_item_loupe::bind(engine::Binder<get_item_loupe>& b) {
-  b.ref<&get_item_loupe::loupe>("loupe").method<&get_item_loupe::GetLoupe>("GetLoupe");
-}
-
 }  // namespace game

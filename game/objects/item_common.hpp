@@ -6,9 +6,6 @@
 //
 // item_common: objects shown on screens, in up windows and in the item close-up; its Init(stat)
 // waits until the windows and the inventory are ready and then runs InitTask(stat) once.
-// item_base: the default script of an item close-up: the item's twin on its screen disappears
-// once the item is held or used, and a held item goes back into the inventory at stage entry.
-// get_item_loupe: the loupe, a "Win" object that is picked up from its close-up.
 #include "engine/core/registry.hpp"
 
 #include <functional>
@@ -26,6 +23,8 @@ class QueryManagerScript;
 
 class item_common : public engine::Component {
  public:
+  MZ_SCRIPT(item_common, engine::Component);
+
   // The eight areas; the letter is 'A' + the value.
   enum class WinType { A = 0, B = 1, C = 2, D = 3, E = 4, F = 5, G = 6, H = 7 };
   static char letter(WinType t) { return char('A' + int(t)); }
@@ -72,20 +71,6 @@ class item_common : public engine::Component {
 
   engine::Object* window_root(WinType type);
   engine::Object* screen_content();
-};
-
-class item_base : public item_common {
- public:
-  void InitTask(const std::string& stat) override;
-};
-
-class get_item_loupe : public item_common {
- public:
-  engine::Object* loupe = nullptr;
-  void InitTask(const std::string& stat) override;
-  bool CheckExec() override;
-  void GetLoupe();
-  static void bind(engine::Binder<get_item_loupe>& b);
 };
 
 }  // namespace game

@@ -54,4 +54,9 @@ void item_rule(QueryManagerScript* qm, engine::Object* item, bool open) {
   else if (s.empty()) item->set_active(open);
 }
 
+bool held_or_used(QueryManagerScript* qm, const std::string& name) {
+  const std::string s = state_of(qm, name);
+  return s == "AVAILABLE" || s == "USED";
+}
+
 }  // namespace game::objects

@@ -39,6 +39,8 @@ std::string focused_name(engine::Component* itemController);
 void item_rule(QueryManagerScript* qm, engine::Object* item, bool open);
 // The state word of `name`; "" without a query manager.
 std::string state_of(QueryManagerScript* qm, const std::string& name);
+// True when the item has been taken: its state word is "AVAILABLE" or "USED".
+bool held_or_used(QueryManagerScript* qm, const std::string& name);
 
 }  // namespace objects
 }  // namespace game

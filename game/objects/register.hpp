@@ -1,5 +1,6 @@
 #pragma once
 namespace game {
-// Registers the item object scripts (item_common, item_base, get_item_common and the get_item_*).
+// Registers every object script: the family bases, the input boxes, then each area's members
+// and the members of the item close-up, the pick-ups, the people and the gimmicks.
 void register_objects_types();
 }

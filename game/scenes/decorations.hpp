@@ -18,6 +18,7 @@ namespace game {
 
 class CloudScroll : public engine::Component {
  public:
+  MZ_SCRIPT(CloudScroll, engine::Component);
   engine::LoopListView* mLoopListView = nullptr;
   engine::ScrollRect* ScrollRect = nullptr;
   float MoveDelta = 0.4f;
@@ -34,6 +35,7 @@ class CloudScroll : public engine::Component {
 
 class LiteAnimation : public engine::Component {
  public:
+  MZ_SCRIPT(LiteAnimation, engine::Component);
   void start() override;
   static void bind(engine::Binder<LiteAnimation>&) {}
 

@@ -29,6 +29,7 @@ namespace game {
 
 class FadeManager : public engine::Component {
  public:
+  MZ_SCRIPT(FadeManager, engine::Component);
   static FadeManager* Instance() { return engine::Singleton<FadeManager>::Instance(); }
 
   std::vector<std::string> NoInterstitialSceneNames{"TitleScene", "EndingScene", "StageSelectScene", "OpeningScene"};
@@ -76,6 +77,7 @@ class FadeManager : public engine::Component {
 
 class Fade : public engine::Component {
  public:
+  MZ_SCRIPT(Fade, engine::Component);
   // Shows the panel and fades its image in over `During` seconds, then calls OnComplete.
   void In(float During, std::function<void()> OnComplete = {});
   // Fades the image out over `During` seconds, hides the panel, then calls OnComplete.
@@ -94,6 +96,7 @@ class Fade : public engine::Component {
 
 class myFade : public engine::Component {
  public:
+  MZ_SCRIPT(myFade, engine::Component);
   bool isFadeOut = false;
   bool isFadeIn = false;
   bool isFinishDestroy = false;

@@ -22,6 +22,7 @@ namespace game {
 
 class Opening : public engine::Component {
  public:
+  MZ_SCRIPT(Opening, engine::Component);
   engine::Object* serifArea = nullptr;
   engine::Text* textLabel = nullptr;
   engine::Button* textBtn = nullptr;

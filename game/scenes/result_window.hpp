@@ -30,6 +30,7 @@ class ResultButton : public engine::Component {
 
 class Nextbtn : public ResultButton {
  public:
+  MZ_SCRIPT(Nextbtn, engine::Component);
   static void bind(engine::Binder<Nextbtn>& b);
 
  protected:
@@ -38,6 +39,7 @@ class Nextbtn : public ResultButton {
 
 class Titlebtn : public ResultButton {
  public:
+  MZ_SCRIPT(Titlebtn, engine::Component);
   static void bind(engine::Binder<Titlebtn>& b);
 
  protected:
@@ -46,6 +48,7 @@ class Titlebtn : public ResultButton {
 
 class Stagenum : public engine::Component {
  public:
+  MZ_SCRIPT(Stagenum, engine::Component);
   std::vector<std::string> stagenums;
   void start() override;
   static void bind(engine::Binder<Stagenum>& b);

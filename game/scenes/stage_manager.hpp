@@ -12,6 +12,7 @@ namespace game {
 
 class StageManager : public engine::Component {
  public:
+  MZ_SCRIPT(StageManager, engine::Component);
   int stageno = 0;
   // A short line for the stage select to show when it opens (then cleared), e.g. why the story
   // stopped there.

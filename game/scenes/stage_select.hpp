@@ -31,12 +31,14 @@ class QueryManagerScript;
 // The stage index of a stage button, on its child "element".
 class SelectElement : public engine::Component {
  public:
+  MZ_SCRIPT(SelectElement, engine::Component);
   int index = -1;
   static void bind(engine::Binder<SelectElement>& b);
 };
 
 class StageSelect : public engine::Component {
  public:
+  MZ_SCRIPT(StageSelect, engine::Component);
   QueryManagerScript* querymanager = nullptr;
   std::vector<engine::Object*> SelectBtns;
   std::vector<engine::Button*> btns;

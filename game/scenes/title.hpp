@@ -11,6 +11,7 @@ class QueryManagerScript;
 
 class Title : public engine::Component {
  public:
+  MZ_SCRIPT(Title, engine::Component);
   engine::Object* StartBtn = nullptr;
   engine::Object* StageSelectBtn = nullptr;
   engine::Object* PrivacyBtn = nullptr;

@@ -325,6 +325,5 @@ void SoundManager::bind(engine::Binder<SoundManager>& b) {
       .method<&SoundManager::isLoaded>("isLoaded");
 }
 
-void register_sound_types() { engine::Registry::instance().add<SoundManager>("SoundManager"); }
 
 }  // namespace game

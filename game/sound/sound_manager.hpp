@@ -28,6 +28,7 @@ struct SoundVolume {
 
 class SoundManager : public engine::Component {
  public:
+  MZ_SCRIPT(SoundManager, engine::Component);
   static SoundManager* Instance() { return engine::Singleton<SoundManager>::Instance(); }
   static constexpr int SE_CHANNEL_NUM = 15;
 
@@ -92,6 +93,5 @@ struct VolumePreset {
   static void init();
 };
 
-void register_sound_types();
 
 }  // namespace game

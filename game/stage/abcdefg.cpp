@@ -6,6 +6,7 @@
 #include "engine/ui/widgets.hpp"
 #include "game/scenes/stage_manager.hpp"
 #include "game/sound/sound_manager.hpp"
+#include "game/stage/area_rows.hpp"
 #include "game/stage/game_controller.hpp"
 #include "game/stage/upitem_controller.hpp"
 #include "game/stage/item_controller.hpp"
@@ -116,6 +117,18 @@ void ABCDEFG::recursion(engine::Object* root) {
 void ABCDEFG::objInit() {
   recursion(&obj());
   recursion(window_holder());
+  apply_stage_rows();
+}
+
+void ABCDEFG::apply_stage_rows() {
+  const std::string me = class_name();
+  if (me.size() != 1) return;  // the item close-up has no rows
+  const int st = stage_no();
+  for (const AreaStageRow& row : area_stage_rows()) {
+    if (row.area != me[0] || row.stage != st) continue;
+    if (row.what == AreaStageRow::What::shown) set_shown(row.path, row.on);
+    else set_raycast(row.path, row.on);
+  }
 }
 
 void ABCDEFG::action(engine::Vec2 pointer) {

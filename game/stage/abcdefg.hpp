@@ -37,6 +37,7 @@ using OnCompleteStart = std::function<void()>;
 
 class ABCDEFG : public engine::Component {
  public:
+  MZ_SCRIPT(ABCDEFG, engine::Component);
   ABCDEFG();
 
   std::string TAG = "ABCDEFG";
@@ -99,6 +100,8 @@ class ABCDEFG : public engine::Component {
   // Shows or hides a descendant of the area's screen object ("a/b" for deeper ones).
   void set_shown(std::string_view path, bool on);
   void set_raycast(std::string_view path, bool on);
+  // Applies the area's rows of area_stage_rows() for the stage being played.
+  void apply_stage_rows();
   // What every area does when its screen is shown: its pattern of the left, right and bottom
   // move buttons, the stage's screen-moved notice, its own extras, and Back mode kept at Back.
   void show_area(char letter, bool left, bool right, bool bottom, const std::function<void()>& extras);

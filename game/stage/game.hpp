@@ -32,6 +32,7 @@ class QueryManagerScript;
 
 class Game : public engine::Component, public ScreenDelegate, public UpwinDelegate {
  public:
+  MZ_SCRIPT(Game, engine::Component);
   GameController* gameController = nullptr;
   ItemController* itemController = nullptr;
   engine::Object* hintController = nullptr;
@@ -98,6 +99,7 @@ class Game : public engine::Component, public ScreenDelegate, public UpwinDelega
 
 class ProviderInstaller : public engine::Component {
  public:
+  MZ_SCRIPT(ProviderInstaller, engine::Component);
   engine::Object* gameController = nullptr;
   engine::Object* itemController = nullptr;
   engine::Object* hintController = nullptr;
@@ -127,6 +129,7 @@ class ProviderInstaller : public engine::Component {
 
 class StartBlocker : public engine::Component {
  public:
+  MZ_SCRIPT(StartBlocker, engine::Component);
   engine::Object* chapterWindow = nullptr;
   engine::Text* text = nullptr;
   float timer = 0;

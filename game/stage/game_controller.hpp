@@ -30,6 +30,7 @@ class Bloker;
 
 class GameController : public engine::Component {
  public:
+  MZ_SCRIPT(GameController, engine::Component);
   engine::Object* Game_ = nullptr;
   engine::Object* hintController = nullptr;
   ScreenController* screenController = nullptr;
@@ -121,6 +122,7 @@ class GameController : public engine::Component {
 // A full-screen tap blocker that hides itself after `Limitsecound` seconds.
 class Bloker : public engine::Component {
  public:
+  MZ_SCRIPT(Bloker, engine::Component);
   float addTime = 0;
   float Limitsecound = 0.5f;
   void BlokerShow();
@@ -131,6 +133,7 @@ class Bloker : public engine::Component {
 // The footer's menu and hint buttons ("Holder/Foot/Menu", "Holder/Foot/Hint").
 class UIHeader : public engine::Component {
  public:
+  MZ_SCRIPT(UIHeader, engine::Component);
   engine::Button* MenuBtn = nullptr;
   engine::Button* HintBtn = nullptr;
   GameController* gameController = nullptr;

@@ -26,6 +26,7 @@ class QueryManagerScript;
 
 class ItemController : public engine::Component {
  public:
+  MZ_SCRIPT(ItemController, engine::Component);
   QueryManagerScript* queryManager = nullptr;
   engine::Object* UpItem = nullptr;
   engine::Object* Hiddenbox = nullptr;

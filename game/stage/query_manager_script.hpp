@@ -12,6 +12,7 @@ namespace game {
 
 class QueryManagerScript : public engine::Component, public QueryManager {
  public:
+  MZ_SCRIPT(QueryManagerScript, engine::Component, "QueryManager");
   void awake() override;
   static void bind(engine::Binder<QueryManagerScript>& b);
 

@@ -14,27 +14,27 @@ namespace game {
 
 void register_stage_types() {
   auto& r = engine::Registry::instance();
-  r.add<Game>("Game");
-  r.add<ProviderInstaller>("ProviderInstaller");
-  r.add<StartBlocker>("StartBlocker");
-  r.add<GameController>("GameController");
-  r.add<Bloker>("Bloker");
-  r.add<UIHeader>("UIHeader");
-  r.add<ScreenController>("ScreenController");
-  r.add<UpwinController>("UpwinController");
-  r.add<SplitHidden>("SplitHidden");
-  r.add<ItemController>("ItemController");
-  r.add<QueryManagerScript>("QueryManager");
-  r.add<ABCDEFG>("ABCDEFG");
-  r.add<UpitemController, ABCDEFG>("UpitemController");
-  r.add<A, ABCDEFG>("A");
-  r.add<B, ABCDEFG>("B");
-  r.add<C, ABCDEFG>("C");
-  r.add<D, ABCDEFG>("D");
-  r.add<E, ABCDEFG>("E");
-  r.add<F, ABCDEFG>("F");
-  r.add<G, ABCDEFG>("G");
-  r.add<H, ABCDEFG>("H");
+  r.add<Game>();
+  r.add<ProviderInstaller>();
+  r.add<StartBlocker>();
+  r.add<GameController>();
+  r.add<Bloker>();
+  r.add<UIHeader>();
+  r.add<ScreenController>();
+  r.add<UpwinController>();
+  r.add<SplitHidden>();
+  r.add<ItemController>();
+  r.add<QueryManagerScript>();
+  r.add<ABCDEFG>();
+  r.add<UpitemController>();
+  r.add<A>();
+  r.add<B>();
+  r.add<C>();
+  r.add<D>();
+  r.add<E>();
+  r.add<F>();
+  r.add<G>();
+  r.add<H>();
 }
 
 }  // namespace game

@@ -62,6 +62,7 @@ class ScreenDelegate {
 
 class ScreenController : public engine::Component {
  public:
+  MZ_SCRIPT(ScreenController, engine::Component);
   ScreenController();
 
   std::vector<ScreenRule> screenRules;

@@ -25,6 +25,7 @@ class UpitemDelegate {
 
 class UpitemController : public ABCDEFG {
  public:
+  MZ_SCRIPT(UpitemController, ABCDEFG);
   engine::Object* Show = nullptr;
   engine::Object* Hiddens = nullptr;
   engine::Object* Close = nullptr;

@@ -37,10 +37,14 @@ class UpwinDelegate {
 using OnCompleteDelegate = std::function<void(UpwinController*)>;
 
 // Marks a grouping container under the item close-up root; dissolved at set-up.
-class SplitHidden : public engine::Component {};
+class SplitHidden : public engine::Component {
+ public:
+  MZ_SCRIPT(SplitHidden, engine::Component);
+};
 
 class UpwinController : public engine::Component {
  public:
+  MZ_SCRIPT(UpwinController, engine::Component);
   std::string TAG = "UpwinController";
   ScreenController* screenController = nullptr;
   engine::Object* UpWindow = nullptr;

@@ -13,6 +13,7 @@ namespace game {
 
 class Stage1 : public StageCommon {
  public:
+  MZ_SCRIPT(Stage1, StageCommon);
   // The lunch box (the teapot's lid) has been opened.
   bool openPod = false;
 

@@ -5,10 +5,7 @@
 // start area and screen, rings the wind chime while the player is in the living room, and offers
 // the stage scripts look-ups of screens, windows and the inventory.
 //
-// Stage_query: the stage loader. Before a stage starts it rewinds every object state and
-// checkpoint and replays the progress sheet's rows of all earlier stages, so that stage n always
-// begins as if stages 1 … n−1 had just been solved; then it tells the stage root
-// ("recieve_stagequery").
+// The stage loader (Stage_query) is in stage_query.hpp.
 //
 // Main thread only.
 #include "engine/core/registry.hpp"
@@ -29,11 +26,11 @@ class UpitemController;
 class ScreenController;
 class ItemController;
 class QueryManagerScript;
-class HttpCsvLoader;
 class Fade;
 
 class StageCommon : public engine::Component {
  public:
+  MZ_SCRIPT(StageCommon, engine::Component);
   using WinType = item_common::WinType;
 
   // An object of an area screen (or of a close-up window) to switch on or off at start.
@@ -105,31 +102,6 @@ class StageCommon : public engine::Component {
 
  private:
   std::mt19937 random_{20240801u};
-};
-
-class Stage_query : public engine::Component {
- public:
-  QueryManagerScript* queryManager = nullptr;
-  engine::Object* game = nullptr;
-  std::vector<CSVReader::Row> res;
-  int stagenum = 0;
-  std::string stagenum_str;
-
-  void init_stagequery(int num);
-  // The remote sheet's arrival.
-  void CSVLoaded(const std::string& text);
-  // The resource bundle's sheet.
-  void localCsvLoaded(const std::string& text);
-
-  static void bind(engine::Binder<Stage_query>& b);
-  Stage_query();
-  ~Stage_query() override;
-
- private:
-  // Replays the rows of the earlier stages; returns false when it had to stop early.
-  bool replay();
-  void tell_root();
-  std::unique_ptr<HttpCsvLoader> loader_;
 };
 
 }  // namespace game

@@ -48,6 +48,7 @@ inline constexpr size_t Answer = 3;
 
 class HintController : public engine::Component {
  public:
+  MZ_SCRIPT(HintController, engine::Component);
   HintController();
   ~HintController() override;
 
@@ -119,6 +120,7 @@ class HintController : public engine::Component {
 
 class HintTab : public engine::Component {
  public:
+  MZ_SCRIPT(HintTab, engine::Component);
   enum class HintType { Hint = 0, Answer = 1, Close = 2, None = 3 };
   HintType type = HintType::None;
   std::string active;    // picture of the selected tab

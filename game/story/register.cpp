@@ -8,10 +8,10 @@ namespace game {
 
 void register_story_types() {
   auto& r = engine::Registry::instance();
-  r.add<SerifController>("SerifController");
-  r.add<Serif>("Serif");
-  r.add<HintController>("HintController");
-  r.add<HintTab>("HintTab");
+  r.add<SerifController>();
+  r.add<Serif>();
+  r.add<HintController>();
+  r.add<HintTab>();
 }
 
 }  // namespace game

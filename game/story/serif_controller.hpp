@@ -49,6 +49,7 @@ struct FaceSource {
 
 class SerifController : public engine::Component, public SerifEvents {
  public:
+  MZ_SCRIPT(SerifController, engine::Component);
   SerifController();
   ~SerifController() override;
 
@@ -130,6 +131,7 @@ class SerifController : public engine::Component, public SerifEvents {
 // The standalone line-list builder over "CSV/" + the active scene's name.
 class Serif : public engine::Component {
  public:
+  MZ_SCRIPT(Serif, engine::Component);
   std::deque<std::string> dialogueLines;
   std::deque<int> nowposLines;
   SheetRows res;

@@ -17,6 +17,7 @@ namespace game {
 // the ads and outside-services scripts). One instance survives every scene.
 class Utilitie : public engine::Component {
  public:
+  MZ_SCRIPT(Utilitie, engine::Component);
   static Utilitie* Instance() { return engine::Singleton<Utilitie>::Instance(); }
   void awake() override;
   void on_destroy() override;

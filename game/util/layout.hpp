@@ -50,6 +50,7 @@ class CrossTouch {
 // Covers exactly the device's safe area.
 class SafeAreaRect : public engine::Component {
  public:
+  MZ_SCRIPT(SafeAreaRect, engine::Component);
   // The safe area and the screen size in device pixels; the whole screen by default.
   static std::function<engine::Rect()> safe_area;
   static std::function<engine::Vec2()> screen_size;
@@ -59,6 +60,7 @@ class SafeAreaRect : public engine::Component {
 // Lays its own rectangle exactly over `target`.
 class HintBtnFit : public engine::Component {
  public:
+  MZ_SCRIPT(HintBtnFit, engine::Component);
   engine::Object* target = nullptr;
   void start() override;
   static void bind(engine::Binder<HintBtnFit>& b);
@@ -67,6 +69,7 @@ class HintBtnFit : public engine::Component {
 // Dots that bounce one after the other, for ever.
 class LoadingAnimPlayer : public engine::Component {
  public:
+  MZ_SCRIPT(LoadingAnimPlayer, engine::Component);
   std::vector<engine::Image*> circles;
   float DURATION = 0.5f;  // declared for the scene; the timing below is fixed
   void start() override;

@@ -7,10 +7,10 @@ namespace game {
 
 void register_util_types() {
   auto& r = engine::Registry::instance();
-  r.add<Utilitie>("Utilitie");
-  r.add<SafeAreaRect>("SafeAreaRect");
-  r.add<HintBtnFit>("HintBtnFit");
-  r.add<LoadingAnimPlayer>("LoadingAnimPlayer");
+  r.add<Utilitie>();
+  r.add<SafeAreaRect>();
+  r.add<HintBtnFit>();
+  r.add<LoadingAnimPlayer>();
 }
 
 }  // namespace game

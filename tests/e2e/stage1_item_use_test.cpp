@@ -2,8 +2,8 @@
 // come back at stage entry, and the shelf's glass door that takes a key.
 #include "stage1_scene.hpp"
 
-#include "game/objects/item_closeups.hpp"
-#include "game/objects/item_use.hpp"
+#include "game/objects/items.hpp"
+#include "game/objects/area_a.hpp"
 
 namespace stage_testing {
 namespace {
@@ -14,6 +14,7 @@ using Names = std::vector<std::string>;
 // in the inventory at that moment.
 class probe_place : public game::w_item_use_common {
  public:
+  MZ_SCRIPT(probe_place, game::w_item_use_common);
   Names journal;
   bool allow = true;
   std::string TargetItemName() override { return "item_pod"; }
@@ -37,7 +38,7 @@ class Stage1ItemUse : public Stage1Scene {
   void SetUp() override {
     Stage1Scene::SetUp();
     static bool registered = false;
-    if (!registered) engine::Registry::instance().add<probe_place, game::w_item_use_common>("probe_place");
+    if (!registered) engine::Registry::instance().add<probe_place>();
     registered = true;
     enter(1);
     engine::Object* o = find("/Canvas")->add_child("probe_place");

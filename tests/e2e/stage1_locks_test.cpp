@@ -5,7 +5,7 @@
 #include "stage1_scene.hpp"
 
 #include "game/objects/input_box.hpp"
-#include "game/objects/lock_windows.hpp"
+#include "game/objects/area_a.hpp"
 #include "game/sound/sound_manager.hpp"
 
 #include <algorithm>
@@ -19,6 +19,7 @@ using Names = std::vector<std::string>;
 // Counts the success broadcasts of the lock it sits beside.
 class SuccessProbe : public engine::Component {
  public:
+  MZ_SCRIPT(SuccessProbe, engine::Component);
   int successes = 0;
   void _Inputbox_success() { ++successes; }
   static void bind(engine::Binder<SuccessProbe>& b) { b.method<&SuccessProbe::_Inputbox_success>("_Inputbox_success"); }
@@ -35,7 +36,7 @@ class Stage1Locks : public Stage1Scene {
   void SetUp() override {
     Stage1Scene::SetUp();
     static bool registered = false;
-    if (!registered) engine::Registry::instance().add<SuccessProbe>("SuccessProbe");
+    if (!registered) engine::Registry::instance().add<SuccessProbe>();
     registered = true;
     enter(1);
   }

@@ -2,7 +2,7 @@
 // fan and its memo, and the big fan that needs its cable.
 #include "stage1_scene.hpp"
 
-#include "game/objects/lunch_windows.hpp"
+#include "game/objects/area_a.hpp"
 #include "game/stages/stage1.hpp"
 
 namespace stage_testing {

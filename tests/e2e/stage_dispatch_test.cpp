@@ -230,6 +230,10 @@ TEST_F(StageDispatch, ATapOnAChildWithoutARowDoesNothing) {
 }
 
 class InitProbe : public engine::Component {
+
+ public:
+
+  MZ_SCRIPT(InitProbe, engine::Component);
  public:
   std::vector<std::string> stats;
   void Init(std::string stat) { stats.push_back(stat); }
@@ -238,7 +242,7 @@ class InitProbe : public engine::Component {
 
 TEST_F(StageDispatch, StateWordsGoToObjectsByNameWithoutTheirFirstWPrefix) {
   static bool registered = false;
-  if (!registered) engine::Registry::instance().add<InitProbe>("InitProbe");
+  if (!registered) engine::Registry::instance().add<InitProbe>();
   registered = true;
   qm()->UpdObjectDataWithoutProgress("a_senpuki", "ENABLE");
   struct Case {

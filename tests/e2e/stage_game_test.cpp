@@ -21,6 +21,7 @@ using Names = std::vector<std::string>;
 // Receives the stage messages that the game controller sends to "GAME".
 class StageMessageProbe : public engine::Component {
  public:
+  MZ_SCRIPT(StageMessageProbe, engine::Component);
   Names got;
   void SerifShowNowrow(int row) { got.push_back("now " + std::to_string(row)); }
   void SerifShowFinishrow(int row) { got.push_back("finish " + std::to_string(row)); }
@@ -34,7 +35,7 @@ class StageGame : public StageScene {
   void SetUp() override {
     StageScene::SetUp();
     static bool registered = false;
-    if (!registered) engine::Registry::instance().add<StageMessageProbe>("StageMessageProbe");
+    if (!registered) engine::Registry::instance().add<StageMessageProbe>();
     registered = true;
   }
   float chapter_alpha() const { return find("/Canvas/ChapterWindow")->get_component<engine::CanvasGroup>()->alpha; }

@@ -2,7 +2,8 @@
 // scripts that refuse and say why, and the inventory-full check.
 #include "stage_scene.hpp"
 
-#include "game/objects/get_item.hpp"
+#include "game/objects/pickups.hpp"
+#include "game/objects/items.hpp"
 #include "game/objects/item_common.hpp"
 
 namespace stage_testing {

@@ -50,10 +50,10 @@ void register_test_types() {
   if (done) return;
   done = true;
   auto& r = engine::Registry::instance();
-  r.add<FakeSerifController>("FakeSerifController");
-  r.add<HookProbe>("HookProbe");
-  r.add<DeleteObjectsProbe>("DeleteObjectsProbe");
-  r.add<DelobjctesProbe>("DelobjctesProbe");
+  r.add<FakeSerifController>();
+  r.add<HookProbe>();
+  r.add<DeleteObjectsProbe>();
+  r.add<DelobjctesProbe>();
 }
 
 void StageScene::SetUp() {

@@ -25,6 +25,7 @@ namespace stage_testing {
 // Added beside the scene's own dialogue player, it takes that player's place.
 class FakeSerifController : public engine::Component, public game::SerifEvents {
  public:
+  MZ_SCRIPT(FakeSerifController, engine::Component);
   std::vector<std::string> events;
   void awake() override {
     std::vector<engine::Component*> players;
@@ -42,6 +43,7 @@ class FakeSerifController : public engine::Component, public game::SerifEvents {
 // written to a shared journal as "tag.Hook".
 class HookProbe : public engine::Component {
  public:
+  MZ_SCRIPT(HookProbe, engine::Component);
   bool check = true;
   bool should = true;
   bool throws = false;
@@ -73,10 +75,12 @@ class HookProbe : public engine::Component {
 // The same, with its dependent list as the property "DeleteObjects" / "Delobjctes".
 class DeleteObjectsProbe : public HookProbe {
  public:
+  MZ_SCRIPT(DeleteObjectsProbe, engine::Component);
   static void bind(engine::Binder<DeleteObjectsProbe>& b);
 };
 class DelobjctesProbe : public HookProbe {
  public:
+  MZ_SCRIPT(DelobjctesProbe, engine::Component);
   static void bind(engine::Binder<DelobjctesProbe>& b);
 };
 

@@ -49,7 +49,7 @@ void StoryScene::SetUp() {
   static bool registered = false;
   if (!registered) {
     registered = true;
-    engine::Registry::instance().add<StageMessages>("StageMessages");
+    engine::Registry::instance().add<StageMessages>();
   }
   // The previous test's app-wide scripts are gone with its engine.
   engine::Singleton<game::SoundManager>::reset();

@@ -23,6 +23,7 @@ namespace story_testing {
 // "Name(row)".
 class StageMessages : public engine::Component {
  public:
+  MZ_SCRIPT(StageMessages, engine::Component);
   std::vector<std::string> got;
   void SerifAreaCloseEvent() { got.push_back("SerifAreaCloseEvent"); }
   void SerifShowNowrow(int row) { got.push_back("SerifShowNowrow(" + std::to_string(row) + ")"); }

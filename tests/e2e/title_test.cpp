@@ -330,6 +330,7 @@ TEST_F(Screens, SkippingEndsTheOpeningOnceAndForAll) {
 // The game controller as the result buttons see it.
 class FakeGameController : public engine::Component {
  public:
+  MZ_SCRIPT(FakeGameController, engine::Component);
   int StageNo = 0;
   std::vector<std::string> calls;
   void NextStage() { calls.push_back("NextStage"); }
@@ -347,7 +348,7 @@ class ResultWindow : public Screens {
   void SetUp() override {
     Screens::SetUp();
     if (!engine::Registry::instance().find("FakeGameController"))
-      engine::Registry::instance().add<FakeGameController>("FakeGameController");
+      engine::Registry::instance().add<FakeGameController>();
   }
   bool load_window(int stage) {
     write_content("scenes/R.json", R"({"objects": [

@@ -108,17 +108,19 @@ TEST_F(Lifecycle, SingletonFindsCreatesAndRemovesDuplicates) {
 
 TEST_F(Lifecycle, InjectorFillsMarkedFieldsAfterInstallersAndAtRuntime) {
   struct Needs : Component {
+    MZ_SCRIPT(Needs, engine::Component);
     Recorder* dep = nullptr;
     static void bind(Binder<Needs>& b) { b.inject<&Needs::dep>("recorder"); }
     void awake() override { journal().push_back(dep ? "needs.awake.with" : "needs.awake.without"); }
   };
   struct Installer : Component {
+    MZ_SCRIPT(Installer, engine::Component);
     Recorder* r = nullptr;
     static void bind(Binder<Installer>& b) { b.ref<&Installer::r>("r").method<&Installer::InstallBindings>("InstallBindings"); }
     void InstallBindings() { Injector::instance().bind("recorder", r); }
   };
-  Registry::instance().add<Needs>("Needs");
-  Registry::instance().add<Installer>("Installer");
+  Registry::instance().add<Needs>();
+  Registry::instance().add<Installer>();
   use_temp_content();
   // The script that needs the instance comes before the installer in the file.
   write_content("scenes/Inj.json", R"({"objects": [

@@ -12,6 +12,10 @@ using testing_support::EngineFixture;
 namespace {
 
 class Waiter : public Component {
+
+ public:
+
+  MZ_SCRIPT(Waiter, engine::Component);
  public:
   std::vector<std::string> log;
   Routine Game(float s) {
@@ -47,7 +51,7 @@ class Routines_ : public EngineFixture {
  protected:
   void SetUp() override {
     EngineFixture::SetUp();
-    Registry::instance().add<Waiter>("Waiter");
+    Registry::instance().add<Waiter>();
     obj = SceneManager::instance().create_root("W");
     w = obj->add_component<Waiter>();
   }

@@ -3,7 +3,7 @@
 namespace core_tests {
 void register_test_types() {
   auto& r = engine::Registry::instance();
-  r.add<Recorder>("Recorder");
-  r.add<Listener>("Listener");
+  r.add<Recorder>();
+  r.add<Listener>();
 }
 }  // namespace core_tests

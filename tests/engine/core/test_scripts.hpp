@@ -15,6 +15,10 @@ inline std::vector<std::string>& journal() {
 }
 
 class Recorder : public engine::Component {
+
+ public:
+
+  MZ_SCRIPT(Recorder, engine::Component);
  public:
   std::string tag = "r";
   int number = 0;
@@ -53,6 +57,7 @@ class Recorder : public engine::Component {
 // A second receiver type, for delivery order across scripts of one object.
 class Listener : public engine::Component {
  public:
+  MZ_SCRIPT(Listener, engine::Component);
   std::string tag = "l";
   void Ping() { journal().push_back(tag + ".Ping"); }
   void Boom() { journal().push_back(tag + ".Boom"); }

@@ -52,8 +52,8 @@ void StoryFixture::SetUp() {
   static bool registered = false;
   if (!registered) {
     registered = true;
-    engine::Registry::instance().add<StageJournal>("StageJournal");
-    engine::Registry::instance().add<StageJournal2, StageJournal>("StageJournal2");
+    engine::Registry::instance().add<StageJournal>();
+    engine::Registry::instance().add<StageJournal2>();
   }
   engine::Singleton<game::SoundManager>::reset();
   engine::Singleton<game::VideoAds>::reset();

@@ -22,6 +22,7 @@ namespace story_testing {
 // Stands in for the stage scripts on "GAME".
 class StageJournal : public engine::Component {
  public:
+  MZ_SCRIPT(StageJournal, engine::Component);
   std::vector<std::string> got;
   bool throws = false;
   void SerifAreaCloseEvent() { got.push_back("SerifAreaCloseEvent"); }
@@ -36,6 +37,7 @@ class StageJournal : public engine::Component {
 // A second receiver on "GAME", tried when the first one throws.
 class StageJournal2 : public StageJournal {
  public:
+  MZ_SCRIPT(StageJournal2, StageJournal);
   static void bind(engine::Binder<StageJournal2>& b);
 };
 

@@ -7,6 +7,10 @@ namespace game {
 namespace {
 
 class FlagsProbe : public engine::Component {
+
+ public:
+
+  MZ_SCRIPT(FlagsProbe, engine::Component);
  public:
   int papaEvent = 0;
   bool checkBoys = false;
@@ -25,7 +29,7 @@ class ByName : public testing_support::EngineFixture {};
 
 TEST_F(ByName, MembersAreReadAndWrittenThroughTheirBindings) {
   static bool registered = false;
-  if (!registered) engine::Registry::instance().add<FlagsProbe>("FlagsProbe");
+  if (!registered) engine::Registry::instance().add<FlagsProbe>();
   registered = true;
   write_content("scenes/M.json", R"({"objects": [{"name": "GAME", "components": [{"type": "FlagsProbe"}]}, {"name": "Boys"}]})");
   ASSERT_TRUE(load("M"));

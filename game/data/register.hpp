@@ -1,0 +1,5 @@
+#pragma once
+namespace game {
+// Registers the start-up scripts (MainController, BootController).
+void register_data_types();
+}

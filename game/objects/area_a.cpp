@@ -1,0 +1,385 @@
+#include "game/objects/area_a.hpp"
+
+#include "engine/anim/animator.hpp"
+#include "engine/core/clock.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/timers.hpp"
+#include "engine/ui/widgets.hpp"
+#include "game/objects/object_util.hpp"
+#include "game/scenes/fade_manager.hpp"
+#include "game/stage/game_controller.hpp"
+#include "game/stage/item_controller.hpp"
+#include "game/stage/query_manager_script.hpp"
+#include "game/stage/screen_controller.hpp"
+#include "game/stage/upitem_controller.hpp"
+#include "game/stage/upwin_controller.hpp"
+#include "game/util/by_name.hpp"
+
+#include <cstdio>
+
+namespace game {
+
+namespace {
+std::string two_digits(int n) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%02d", n);
+  return buf;
+}
+
+// The pair number of a chopsticks item ("item_chopsticks_03" → 3); 0 when it has none.
+int pair_number(const std::string& name) {
+  const std::string prefix = "item_chopsticks_";
+  const auto at = name.find(prefix);
+  if (at == std::string::npos) return 0;
+  try {
+    return std::stoi(name.substr(at + prefix.size()));
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+}  // namespace
+
+void a_kamihikoki::InitTask(const std::string&) {
+  const bool fan_on = objects::state_of(queryManager, "a_senpuki") == "ENABLE";
+  objects::shown(obj().find_child("enable"), fan_on);
+  objects::shown(obj().find_child("disable"), !fan_on);
+}
+
+bool a_kamihikoki::CheckExec() {
+  if (objects::state_of(queryManager, "a_senpuki") == "ENABLE") return true;
+  objects::talk(gameController, "共通_紙飛行機アップ禁止");
+  return false;
+}
+
+void a_kamihikoki::bind(engine::Binder<a_kamihikoki>& b) { b.method<&a_kamihikoki::InitTask>("InitTask"); }
+
+void w_a_tv_inputbox::InitTask(const std::string& stat) { objects::shown(obj().find_child("on"), stat == "OPEN"); }
+
+void w_a_tv_inputbox::_Inputbox_success() {
+  setState("OPEN");
+  InitTask("OPEN");
+  UseDependItem("item_tirashi");
+  objects::se("hako_open");
+}
+
+void a_cable::start() {
+  w_item_use_common::start();
+  engine::log::info("game", "cablecable => Start");
+  InitTask("");
+}
+
+void a_cable::InitTask(const std::string&) {
+  engine::log::info("game", "cablecable => InitTask");
+  objects::shown(obj().find_child("obj"), objects::state_of(queryManager, "item_cable") == "USED");
+}
+
+void a_cable::Select() {
+  setItemState("USED", "item_cable");
+  InitTask("");
+}
+
+void w_a_tana::start() {
+  // The lock on the glass door takes the taps, not the shelf as a whole.
+  if (engine::Object* lock = obj().find_child("lock"))
+    if (auto* b = lock->get_component<engine::Button>()) b->on_click.add({this, "Check"}, [this] { Check(); });
+}
+
+void w_a_tana::InitTask(const std::string&) {
+  engine::Object* win = GetWin2(WinType::A, "w_a_tana");
+  if (!win) win = &obj();
+  const bool open = objects::state_of(queryManager, "item_key") == "USED";
+  objects::shown(win->find_child("opened"), open);
+  objects::shown(win->find_child("lock"), !open);
+  item_rule(win->find_child("item_radiocard"), open);
+}
+
+void w_a_tana::Select() {
+  setItemState("USED", "item_key");
+  InitTask("");
+}
+
+void w_a_tana::NotSelect() { objects::talk(gameController, "STAGE3_棚鍵"); }
+
+void w_a_senpuki::show_running(bool on) {
+  objects::shown(obj().find_child("enable"), on);
+  objects::shown(obj().find_child("disable"), !on);
+  // The fan on the living-room screen blows too.
+  objects::shown_at(ReferenceScreen(WinType::A), "a_senpuki/wind", on);
+}
+
+void w_a_senpuki::InitTask(const std::string& stat) { show_running(stat == "ENABLE"); }
+
+void w_a_senpuki::Check() {
+  if (objects::state_of(queryManager, "a_senpuki") == "ENABLE") return;
+  if (objects::state_of(queryManager, "item_cable") != "USED") {
+    objects::talk(gameController, "STAGE1_ケーブルなし");
+    return;
+  }
+  SetWinState("ENABLE");
+  show_running(true);
+  objects::se("switch");
+  // The blocker stays up through the closing of the windows; the stage lowers it once the
+  // conversation that follows has closed its panel.
+  objects::shown(DenyScreen, true);
+  engine::Timers::instance().after(object(), 0.5f, false, [this] { after_switching_on(); }, this, "FanOn");
+}
+
+void w_a_senpuki::after_switching_on() {
+  if (engine::alive(upwinController)) upwinController->popall();
+  if (engine::Object* plane = objects::at(ReferenceScreen(WinType::A), "a_kamihikoki"))
+    engine::call_all(plane, "InitTask", {std::string()});
+  objects::talk(gameController, "STAGE1_扇風機ON");
+}
+
+void w_a_senpuki::bind(engine::Binder<w_a_senpuki>& b) {
+  b.inject<&w_a_senpuki::DenyScreen>("DenyScreen").method<&w_a_senpuki::Check>("Check").method<&w_a_senpuki::InitTask>("InitTask");
+}
+
+void a_fan::show(bool running) {
+  objects::shown(swichEnable, running);
+  objects::shown(swichDisable, !running);
+}
+
+void a_fan::InitTask(const std::string& stat) { show(stat != "CHECK"); }
+
+void a_fan::StopFan() {
+  show(false);
+  SetSelfState("CHECK");
+}
+
+void a_fan::bind(engine::Binder<a_fan>& b) {
+  b.ref<&a_fan::swichEnable>("swichEnable")
+      .ref<&a_fan::swichDisable>("swichDisable")
+      .method<&a_fan::StopFan>("StopFan")
+      .method<&a_fan::InitTask>("InitTask");
+}
+
+void w_a_fan::show(bool running) {
+  objects::shown(obj().find_child("fan_enabled"), running);
+  objects::shown(obj().find_child("fan_disabled"), !running);
+  objects::shown_at(&obj(), "st01_fan_switch/on", running);
+  objects::shown_at(&obj(), "st01_fan_switch/off", !running);
+}
+
+void w_a_fan::InitTask(const std::string&) {
+  if (objects::stage_no(gameController) != 1) {
+    isSwitchOn = false;
+    for (const char* n : {"fan_enabled", "st01_fan_switch", "st01_fan_hint"}) objects::shown(obj().find_child(n), false);
+    objects::shown(obj().find_child("fan_disabled"), true);
+    return;
+  }
+  isSwitchOn = objects::state_of(queryManager, "st01_stop_fan") != "CHECK";
+  show(isSwitchOn);
+}
+
+void w_a_fan::StopFan() {
+  if (!isSwitchOn) return;
+  objects::se("switch");
+  if (engine::alive(fan)) fan->StopFan();
+  isSwitchOn = false;
+  show(false);
+  if (queryManager) queryManager->UpdObjectData("st01_stop_fan", "CHECK");
+}
+
+void w_a_fan::CheckHint() {
+  if (isSwitchOn) {
+    // The memo flaps in the wind: a nudge towards the switch.
+    objects::talk(gameController, "st01_fan_memo");
+    return;
+  }
+  if (engine::alive(upwinController)) upwinController->push("a_fan_hint", "w_");
+}
+
+void w_a_fan::bind(engine::Binder<w_a_fan>& b) {
+  b.ref<&w_a_fan::fan>("a_fan")
+      .method<&w_a_fan::StopFan>("StopFan")
+      .method<&w_a_fan::CheckHint>("CheckHint")
+      .method<&w_a_fan::InitTask>("InitTask")
+      .property<&w_a_fan::isSwitchOn>("isSwitchOn");
+}
+
+void w_a_table::InitTask(const std::string&) { dispose(); }
+
+engine::Object* w_a_table::place(int position) const {
+  if (position < 0 || position >= int(kPositions.size())) return nullptr;
+  return obj().find_child(kPositions[size_t(position)]);
+}
+
+std::string w_a_table::CurrentOrder() const {
+  std::string order;
+  for (int n : chopstickPos) order += std::to_string(n);
+  return order;
+}
+
+void w_a_table::Check(int position) {
+  if (position < 0 || position >= int(chopstickPos.size())) return;
+  engine::log::info("game", "{}", CurrentOrder());
+  const std::string focused = objects::focused_name(itemController);
+  if (focused == "item_pod") {
+    engine::Component* st = objects::stage_script(gameController);
+    if (member_is_set(st, "openPod")) pour(position);
+    else objects::talk(gameController, "st01_pod_unopen");
+    return;
+  }
+  if (focused.find("item_chopsticks") != std::string::npos) {
+    if (chopstickPos[size_t(position)] != 0) take_back(position);
+    else lay(position, pair_number(focused));
+    return;
+  }
+  if (CurrentOrder() != chopstickAnswer) take_back(position);
+}
+
+void w_a_table::pour(int position) {
+  engine::Object* tea = objects::at(place(position), "tea");
+  // A cup that is already full takes no more: only four pours fill the four cups.
+  if (tea && tea->active_self()) return;
+  objects::shown(tea, true);
+  objects::se("water");
+  teaCount += 1;
+  if (teaCount == 4 && engine::alive(itemController) && engine::alive(itemController->ItemFocusObj))
+    itemController->ItemUsedWithoutDestroy(itemController->ItemFocusObj);
+  check_complete();
+}
+
+void w_a_table::lay(int position, int pair) {
+  if (pair <= 0) return;
+  chopstickPos[size_t(position)] = pair;
+  objects::se("put");
+  objects::shown_at(place(position), "chopsticks/chopsticks_" + two_digits(pair), true);
+  if (engine::alive(itemController) && engine::alive(itemController->ItemFocusObj))
+    itemController->ItemUsedWithoutDestroy(itemController->ItemFocusObj);
+  check_complete();
+}
+
+void w_a_table::take_back(int position) {
+  const int pair = chopstickPos[size_t(position)];
+  if (pair == 0) return;
+  chopstickPos[size_t(position)] = 0;
+  objects::shown_at(place(position), "chopsticks/chopsticks_" + two_digits(pair), false);
+  if (engine::alive(itemController)) itemController->ItemGet("item_chopsticks_" + two_digits(pair), {}, true);
+}
+
+void w_a_table::check_complete() {
+  if (complete_ || teaCount < 4 || CurrentOrder() != chopstickAnswer) return;
+  complete_ = true;
+  if (queryManager) queryManager->UpdObjectData("st01_set_lunch", "CHECK");
+  objects::shown(aChopstickObject, true);
+  for (engine::Object* o : aTeaObjectList) objects::shown(o, true);
+  if (engine::Component* st = objects::stage_script(gameController)) engine::call(st, "CheckLunchEvent");
+}
+
+void w_a_table::bind(engine::Binder<w_a_table>& b) {
+  b.field<&w_a_table::chopstickAnswer>("chopstickAnswer")
+      .ref<&w_a_table::aChopstickObject>("aChopstickObject")
+      .ref<&w_a_table::aTeaObjectList>("aTeaObjectList")
+      .method<&w_a_table::Check>("Check")
+      .method<&w_a_table::InitTask>("InitTask")
+      .method<&w_a_table::CurrentOrder>("CurrentOrder")
+      .property<&w_a_table::teaCount>("teaCount");
+}
+
+// Each dish has two pictures (full, half eaten): the first bite shows the second, the second
+// bite leaves the dish empty.
+void w_a_lunch::bite(std::vector<engine::Object*>& pictures, int& count) {
+  if (count >= 2) return;
+  if (size_t(count) < pictures.size()) objects::shown(pictures[size_t(count)], false);
+  count += 1;
+  if (count == 1 && pictures.size() > 1) objects::shown(pictures[1], true);
+}
+
+void w_a_lunch::EatRiceBall() {
+  if (riceBallCount < 2) {
+    bite(riceBallPictures, riceBallCount);
+    objects::se("eat");
+  }
+  check_complete();
+}
+
+void w_a_lunch::DrinkTea() {
+  if (teaCount < 2) {
+    bite(teaPictures, teaCount);
+    objects::se("drink");
+  }
+  check_complete();
+}
+
+void w_a_lunch::EatSomen() {
+  if (isSomenEating) return;
+  if (somenCount >= 2) {
+    check_complete();
+    return;
+  }
+  start_routine(SomenRoutine(), "EatSomen");
+}
+
+engine::Routine w_a_lunch::SomenRoutine() {
+  isSomenEating = true;
+  if (engine::alive(eatSomenAnime)) {
+    eatSomenAnime->obj().set_active(true);
+    eatSomenAnime->Play(eatSomenClip);
+  }
+  co_await engine::wait_seconds(1.5f);
+  objects::se("somen");
+  co_await engine::wait_seconds(0.5f);
+  if (engine::alive(eatSomenAnime)) eatSomenAnime->obj().set_active(false);
+  bite(somenPictures, somenCount);
+  isSomenEating = false;
+  check_complete();
+}
+
+void w_a_lunch::check_complete() {
+  if (complete_ || riceBallCount < 2 || teaCount < 2 || somenCount < 2) return;
+  complete_ = true;
+  engine::Timers::instance().after(object(), 1.f, false, [this] {
+    if (queryManager) queryManager->UpdObjectData("st01_eat_lunch", "CHECK");
+    objects::shown(aChopstickObject, false);
+    for (engine::Object* o : aTeaObjectList) objects::shown(o, false);
+    if (engine::Component* st = objects::stage_script(gameController)) engine::call(st, "LunchEvent02");
+  }, this, "LunchDone");
+}
+
+void w_a_lunch::bind(engine::Binder<w_a_lunch>& b) {
+  b.ref<&w_a_lunch::riceBallPictures>("riceBallPictures")
+      .ref<&w_a_lunch::teaPictures>("teaPictures")
+      .ref<&w_a_lunch::somenPictures>("somenPictures")
+      .ref<&w_a_lunch::eatSomenAnime>("eatSomenAnime")
+      .field<&w_a_lunch::eatSomenClip>("eatSomenClip")
+      .ref<&w_a_lunch::aChopstickObject>("aChopstickObject")
+      .ref<&w_a_lunch::aTeaObjectList>("aTeaObjectList")
+      .method<&w_a_lunch::EatRiceBall>("EatRiceBall")
+      .method<&w_a_lunch::DrinkTea>("DrinkTea")
+      .method<&w_a_lunch::EatSomen>("EatSomen")
+      .property<&w_a_lunch::riceBallCount>("riceBallCount")
+      .property<&w_a_lunch::teaCount>("teaCount")
+      .property<&w_a_lunch::somenCount>("somenCount");
+}
+
+void register_area_a(engine::Registry& r) {
+  r.add<a_box>();
+  r.add<a_diary>();
+  r.add<a_package>();
+  r.add<a_table>();
+  r.add<a_calendar>();
+  r.add<a_limit>();
+  r.add<st01_next>();
+  r.add<a_kamihikoki>();
+  r.add<a_hasamicase_inputbox>();
+  r.add<a_hurinbox_inputbox>();
+  r.add<a_tunacan_inputbox>();
+  r.add<a_kibako_inputbox>();
+  r.add<w_a_hurinbox_inputbox>();
+  r.add<w_a_tunacan_inputbox>();
+  r.add<w_a_hasamicase_inputbox>();
+  r.add<w_a_kibako_inputbox>();
+  r.add<w_a_tv_inputbox>();
+  r.add<a_cable>();
+  r.add<w_a_tana>();
+  r.add<w_a_senpuki>();
+  r.add<a_fan>();
+  r.add<w_a_fan>();
+  r.add<w_a_hasamicase>();
+  r.add<w_a_table>();
+  r.add<w_a_lunch>();
+}
+
+}  // namespace game

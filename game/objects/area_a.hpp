@@ -1,0 +1,242 @@
+#pragma once
+// The object scripts of area A, the living room (居間): its screen objects (a_*), its windows
+// (w_a_*), its locks and their triggers. Scripts that differ only in data are rows (TalkRow,
+// TriggerRow, LockRow); the others are classes below.
+//
+// The fans: the big electric fan (its close-up w_a_senpuki) only runs once its cable is plugged
+// in (a_cable, in the fan's close-up); switching it on is the goal of stage 1. The small desk fan
+// (a_fan on the screen, w_a_fan its close-up) runs from the start and keeps a memo fluttering
+// against its guard; stopped, the memo can be read (the window w_a_fan_hint). After stage 1 the
+// small fan stands switched off and the memo is gone.
+//
+// Stage 1's lunch at the low table: w_a_table is the placement puzzle (tea poured at the four
+// places back, right, front, left, and each pair of chopsticks laid at its owner's place; pairs
+// laid in the wrong order can be taken back by tapping their place with nothing selected, until
+// the order is right); w_a_lunch is the meal itself (rice balls, tea and somen eaten by taps),
+// after which the stage script clears the table.
+#include "engine/core/routine.hpp"
+#include "game/objects/item_use_common.hpp"
+#include "game/objects/lock_trigger.hpp"
+#include "game/objects/lock_window_common.hpp"
+#include "game/objects/talking_object.hpp"
+
+namespace engine {
+class Animator;
+}
+
+namespace game {
+
+namespace rows {
+inline constexpr TalkRow a_box{.name = "a_box"};
+inline constexpr TalkRow a_diary{.name = "a_diary"};
+inline constexpr TalkRow a_package{.name = "a_package"};
+inline constexpr TalkRow a_table{.name = "a_table"};
+inline constexpr TalkRow a_calendar{.name = "a_calendar",
+                                    .conversation = "cmn_a_calendar",
+                                    .mark_stage = 2,
+                                    .mark = "st02_check_calendar"};
+inline constexpr TalkRow a_limit{.name = "a_limit", .conversation = "st01_limit"};
+inline constexpr TalkRow st01_next{.name = "st01_next", .conversation = "st01_next"};
+inline constexpr TriggerRow a_hasamicase_inputbox{.name = "a_hasamicase_inputbox"};
+inline constexpr TriggerRow a_hurinbox_inputbox{.name = "a_hurinbox_inputbox"};
+inline constexpr TriggerRow a_tunacan_inputbox{.name = "a_tunacan_inputbox"};
+inline constexpr TriggerRow a_kibako_inputbox{.name = "a_kibako_inputbox"};
+inline constexpr LockRow w_a_hurinbox_inputbox{.name = "w_a_hurinbox_inputbox",
+                                               .condition_object = "item_mushikago",
+                                               .condition_state = "USED",
+                                               .wheels = 2,
+                                               .look = LockLook::open_type,
+                                               .area = item_common::WinType::A,
+                                               .parent = "w_a_hurinbox"};
+inline constexpr LockRow w_a_tunacan_inputbox{.name = "w_a_tunacan_inputbox",
+                                              .look = LockLook::open_type,
+                                              .area = item_common::WinType::A,
+                                              .parent = "w_a_tunacan"};
+inline constexpr LockRow w_a_hasamicase_inputbox{.name = "w_a_hasamicase_inputbox",
+                                                 .condition_object = "a_senpuki",
+                                                 .condition_state = "ENABLE",
+                                                 .look = LockLook::with_item,
+                                                 .area = item_common::WinType::A,
+                                                 .parent = "w_a_hasamicase",
+                                                 .item = "item_hasami"};
+// The wooden box on the living-room shelf that holds the fan's cable.
+inline constexpr LockRow w_a_kibako_inputbox{.name = "w_a_kibako_inputbox",
+                                             .look = LockLook::with_item,
+                                             .area = item_common::WinType::A,
+                                             .parent = "w_a_tana",
+                                             .open_child = "kibako_opened",
+                                             .item = "item_cable"};
+inline constexpr LockRow w_a_tv_inputbox{.name = "w_a_tv_inputbox",
+                                         .condition_object = "item_tirashi",
+                                         .condition_state = "AVAILABLE"};
+}  // namespace rows
+
+using a_box = talking_object_of<rows::a_box>;
+using a_diary = talking_object_of<rows::a_diary>;
+using a_package = talking_object_of<rows::a_package>;
+using a_table = talking_object_of<rows::a_table>;
+// The calendar: a progress mark in stage 2, the same words in every stage.
+using a_calendar = talking_object_of<rows::a_calendar>;
+// The alarm clock of stage 1.
+using a_limit = talking_object_of<rows::a_limit>;
+// The way to the garden in stage 1.
+using st01_next = talking_object_of<rows::st01_next>;
+using a_hasamicase_inputbox = lock_trigger_of<rows::a_hasamicase_inputbox>;
+using a_hurinbox_inputbox = lock_trigger_of<rows::a_hurinbox_inputbox>;
+using a_tunacan_inputbox = lock_trigger_of<rows::a_tunacan_inputbox>;
+using a_kibako_inputbox = lock_trigger_of<rows::a_kibako_inputbox>;
+using w_a_hurinbox_inputbox = lock_window_of<rows::w_a_hurinbox_inputbox>;
+using w_a_tunacan_inputbox = lock_window_of<rows::w_a_tunacan_inputbox>;
+using w_a_hasamicase_inputbox = lock_window_of<rows::w_a_hasamicase_inputbox>;
+using w_a_kibako_inputbox = lock_window_of<rows::w_a_kibako_inputbox>;
+
+// The paper plane: out of reach on the chest until the fan is on ("enable" / "disable").
+class a_kamihikoki : public item_common {
+ public:
+  MZ_SCRIPT(a_kamihikoki, item_common);
+  void InitTask(const std::string& stat) override;
+  bool CheckExec() override;
+  static void bind(engine::Binder<a_kamihikoki>& b);
+};
+
+class w_a_tv_inputbox : public lock_window {
+ public:
+  MZ_SCRIPT(w_a_tv_inputbox, w_input_box_common);
+  void InitTask(const std::string& stat) override;
+  void _Inputbox_success() override;
+
+ protected:
+  const LockRow& row() const override { return rows::w_a_tv_inputbox; }
+};
+
+// The socket of the fan's cable in the fan's close-up: plugging the cable in.
+class a_cable : public w_item_use_common {
+ public:
+  MZ_SCRIPT(a_cable, w_item_use_common);
+  std::string TargetItemName() override { return "item_cable"; }
+  void Select() override;
+  void NotSelect() override {}
+  void InitTask(const std::string& stat) override;
+  void start() override;
+};
+
+// The living-room shelf: its glass door takes the key of stage 3; the lower shelf is open.
+class w_a_tana : public w_item_use_common {
+ public:
+  MZ_SCRIPT(w_a_tana, w_item_use_common);
+  std::string TargetItemName() override { return "item_key"; }
+  void Select() override;
+  void NotSelect() override;
+  void InitTask(const std::string& stat) override;
+  void start() override;
+};
+
+class w_a_senpuki : public item_common {
+ public:
+  MZ_SCRIPT(w_a_senpuki, item_common);
+  engine::Object* DenyScreen = nullptr;
+  void InitTask(const std::string& stat) override;
+  // The fan's switch.
+  void Check();
+  static void bind(engine::Binder<w_a_senpuki>& b);
+
+ private:
+  void show_running(bool on);
+  void after_switching_on();
+};
+
+class a_fan : public item_common {
+ public:
+  MZ_SCRIPT(a_fan, item_common);
+  engine::Object* swichEnable = nullptr;
+  engine::Object* swichDisable = nullptr;
+  void InitTask(const std::string& stat) override;
+  // Shows the fan stopped and notes that it has been stopped.
+  void StopFan();
+  static void bind(engine::Binder<a_fan>& b);
+
+ private:
+  void show(bool running);
+};
+
+class w_a_fan : public item_common {
+ public:
+  MZ_SCRIPT(w_a_fan, item_common);
+  a_fan* fan = nullptr;
+  bool isSwitchOn = true;
+  void InitTask(const std::string& stat) override;
+  void StopFan();
+  void CheckHint();
+  static void bind(engine::Binder<w_a_fan>& b);
+
+ private:
+  void show(bool running);
+};
+
+// The scissors case: its look is the lock's (w_a_hasamicase_inputbox).
+class w_a_hasamicase : public item_common {
+ public:
+  MZ_SCRIPT(w_a_hasamicase, item_common);
+  void InitTask(const std::string&) override {}
+};
+
+class w_a_table : public item_common {
+ public:
+  MZ_SCRIPT(w_a_table, item_common);
+  static constexpr std::array<const char*, 4> kPositions{"back", "right", "front", "left"};
+
+  std::vector<int> chopstickPos{0, 0, 0, 0};
+  std::string chopstickAnswer;
+  int teaCount = 0;
+  engine::Object* aChopstickObject = nullptr;
+  std::vector<engine::Object*> aTeaObjectList;
+
+  void InitTask(const std::string& stat) override;
+  // A tap on one of the four places (0 back, 1 right, 2 front, 3 left).
+  void Check(int position);
+  // The chopsticks numbers of the places, in place order ("4312"; 0 for an empty place).
+  std::string CurrentOrder() const;
+  static void bind(engine::Binder<w_a_table>& b);
+
+ private:
+  engine::Object* place(int position) const;
+  void pour(int position);
+  void lay(int position, int pair);
+  void take_back(int position);
+  void check_complete();
+  bool complete_ = false;
+};
+
+class w_a_lunch : public item_common {
+ public:
+  MZ_SCRIPT(w_a_lunch, item_common);
+  std::vector<engine::Object*> riceBallPictures;
+  std::vector<engine::Object*> teaPictures;
+  std::vector<engine::Object*> somenPictures;
+  // The chopsticks lifting the noodles, played while a mouthful of somen is eaten.
+  engine::Animator* eatSomenAnime = nullptr;
+  std::string eatSomenClip = "EatSomen";
+  engine::Object* aChopstickObject = nullptr;
+  std::vector<engine::Object*> aTeaObjectList;
+  int riceBallCount = 0;
+  int teaCount = 0;
+  int somenCount = 0;
+  bool isSomenEating = false;
+
+  void InitTask(const std::string&) override {}
+  void EatRiceBall();
+  void DrinkTea();
+  void EatSomen();
+  static void bind(engine::Binder<w_a_lunch>& b);
+
+ private:
+  static void bite(std::vector<engine::Object*>& pictures, int& count);
+  engine::Routine SomenRoutine();
+  void check_complete();
+  bool complete_ = false;
+};
+
+// Registers the scripts of this file.
+void register_area_a(engine::Registry& r);
+
+}  // namespace game

@@ -1,0 +1,53 @@
+#include "game/objects/area_b.hpp"
+
+#include "engine/core/clock.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/timers.hpp"
+#include "engine/ui/widgets.hpp"
+#include "game/objects/object_util.hpp"
+#include "game/scenes/fade_manager.hpp"
+#include "game/stage/game_controller.hpp"
+#include "game/stage/item_controller.hpp"
+#include "game/stage/query_manager_script.hpp"
+#include "game/stage/screen_controller.hpp"
+#include "game/stage/upitem_controller.hpp"
+#include "game/stage/upwin_controller.hpp"
+
+namespace game {
+
+void w_b_hurinup::update() {
+  if (!engine::alive(Hurin) || !Hurin->active_in_hierarchy() || Sprites.empty()) return;
+  time_ += engine::Time::delta_time();
+  if (time_ < 0.5f) return;
+  time_ = 0;
+  picture_ = (picture_ + 1) % Sprites.size();
+  if (auto* img = Hurin->get_component<engine::Image>()) img->src = Sprites[picture_];
+}
+
+void w_b_hurinup::Select() {
+  setItemState("USED", "item_hurin");
+  InitTask("");
+  blocker(true);
+  engine::Timers::instance().after(object(), 1.f, false, [this] {
+    objects::talk(gameController, "STAGE6_風鈴セット");
+    blocker(false);
+  }, this, "HurinSet");
+}
+
+void w_b_hurinup::bind(engine::Binder<w_b_hurinup>& b) {
+  b.ref<&w_b_hurinup::Hurin>("Hurin").field<&w_b_hurinup::Sprites>("Sprites");
+}
+
+void register_area_b(engine::Registry& r) {
+  r.add<b_laundry>();
+  r.add<b_pig>();
+  r.add<b_monooki_inputbox>();
+  r.add<b_monooki2_inputbox>();
+  r.add<b_toolbox_inputbox>();
+  r.add<w_b_monooki_inputbox>();
+  r.add<w_b_monooki2_inputbox>();
+  r.add<w_b_toolbox_inputbox>();
+  r.add<w_b_hurinup>();
+}
+
+}  // namespace game

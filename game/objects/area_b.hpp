@@ -1,0 +1,73 @@
+#pragma once
+// The object scripts of area B, the garden (庭先): its screen objects (b_*), its windows (w_b_*),
+// its locks and their triggers. Rows for the scripts that differ only in data, classes for the
+// others.
+#include "game/objects/item_use_common.hpp"
+#include "game/objects/lock_trigger.hpp"
+#include "game/objects/lock_window_common.hpp"
+#include "game/objects/talking_object.hpp"
+
+namespace game {
+
+namespace rows {
+inline constexpr TalkRow b_laundry{.name = "b_laundry"};
+inline constexpr TalkRow b_pig{.name = "b_pig"};
+inline constexpr TriggerRow b_monooki_inputbox{.name = "b_monooki_inputbox"};
+inline constexpr TriggerRow b_monooki2_inputbox{.name = "b_monooki2_inputbox"};
+inline constexpr TriggerRow b_toolbox_inputbox{.name = "b_toolbox_inputbox"};
+inline constexpr LockRow w_b_monooki_inputbox{.name = "w_b_monooki_inputbox",
+                                              .condition_object = "item_atariboyellow",
+                                              .condition_state = "AVAILABLE",
+                                              .look = LockLook::open_type,
+                                              .area = item_common::WinType::B,
+                                              .parent = "w_b_monooki"};
+inline constexpr LockRow w_b_monooki2_inputbox{.name = "w_b_monooki2_inputbox",
+                                               .condition_object = "item_hurin",
+                                               .condition_state = "USED",
+                                               .wheels = 5,
+                                               .look = LockLook::open_type,
+                                               .area = item_common::WinType::B,
+                                               .parent = "w_b_monooki2"};
+inline constexpr LockRow w_b_toolbox_inputbox{.name = "w_b_toolbox_inputbox",
+                                              .condition_object = "item_hasami",
+                                              .condition_state = "USED",
+                                              .wheels = 5,
+                                              .look = LockLook::with_item,
+                                              .area = item_common::WinType::B,
+                                              .parent = "w_b_toolbox",
+                                              .open_child = "close",
+                                              .shown_when_closed = true,
+                                              .item = "item_mushimegane"};
+}  // namespace rows
+
+using b_laundry = talking_object_of<rows::b_laundry>;
+using b_pig = talking_object_of<rows::b_pig>;
+using b_monooki_inputbox = lock_trigger_of<rows::b_monooki_inputbox>;
+using b_monooki2_inputbox = lock_trigger_of<rows::b_monooki2_inputbox>;
+using b_toolbox_inputbox = lock_trigger_of<rows::b_toolbox_inputbox>;
+using w_b_monooki_inputbox = lock_window_of<rows::w_b_monooki_inputbox>;
+using w_b_monooki2_inputbox = lock_window_of<rows::w_b_monooki2_inputbox>;
+using w_b_toolbox_inputbox = lock_window_of<rows::w_b_toolbox_inputbox>;
+
+class w_b_hurinup : public w_item_use_common {
+ public:
+  MZ_SCRIPT(w_b_hurinup, w_item_use_common);
+  engine::Object* Hurin = nullptr;
+  std::vector<std::string> Sprites;
+  std::string TargetItemName() override { return "item_hurin"; }
+  void Select() override;
+  void NotSelect() override {}
+  void Exception() override {}
+  void InitTask(const std::string&) override {}
+  void update() override;
+  static void bind(engine::Binder<w_b_hurinup>& b);
+
+ private:
+  float time_ = 0;
+  size_t picture_ = 0;
+};
+
+// Registers the scripts of this file.
+void register_area_b(engine::Registry& r);
+
+}  // namespace game

@@ -1,0 +1,93 @@
+#pragma once
+// The object scripts of area D, the vacant lot (空地): its screen objects (d_*), its windows
+// (w_d_*), its locks and their triggers. d_batcase_inputbox opens its window over the item
+// close-up itself.
+#include "game/objects/item_use_common.hpp"
+#include "game/objects/lock_trigger.hpp"
+#include "game/objects/lock_window_common.hpp"
+#include "game/objects/talking_object.hpp"
+
+namespace game {
+
+namespace rows {
+inline constexpr TalkRow d_bottle{.name = "d_bottle"};
+inline constexpr TalkRow d_bridge{.name = "d_bridge"};
+inline constexpr TalkRow d_fence{.name = "d_fence"};
+inline constexpr TalkRow d_hole{.name = "d_hole"};
+inline constexpr TalkRow d_riverside{.name = "d_riverside"};
+inline constexpr TalkRow d_tree{.name = "d_tree"};
+inline constexpr TalkRow d_woodfence{.name = "d_woodfence"};
+inline constexpr TriggerRow d_benchbox_inputbox{.name = "d_benchbox_inputbox"};
+inline constexpr TriggerRow d_kinchaku_inputbox{.name = "d_kinchaku_inputbox"};
+inline constexpr TriggerRow d_koribox_inputbox{.name = "d_koribox_inputbox"};
+inline constexpr LockRow w_d_batcase_inputbox{.name = "w_d_batcase_inputbox",
+                                              .condition_object = "item_ichirocard",
+                                              .condition_state = "AVAILABLE"};
+inline constexpr LockRow w_d_benchbox_inputbox{.name = "w_d_benchbox_inputbox",
+                                               .wheels = 3,
+                                               .look = LockLook::with_item,
+                                               .area = item_common::WinType::D,
+                                               .parent = "w_d_benchbox",
+                                               .item = "item_uchiwa"};
+inline constexpr LockRow w_d_kinchaku_inputbox{.name = "w_d_kinchaku_inputbox",
+                                               .condition_object = "item_mushimegane",
+                                               .condition_state = "AVAILABLE",
+                                               .wheels = 5,
+                                               .look = LockLook::with_item,
+                                               .area = item_common::WinType::D,
+                                               .parent = "w_d_kinchaku",
+                                               .open_child = "open",
+                                               .item = "item_key"};
+inline constexpr LockRow w_d_keisandoriru_inputbox{.name = "w_d_keisandoriru_inputbox", .wheels = 2};
+inline constexpr LockRow w_d_koribox_inputbox{.name = "w_d_koribox_inputbox",
+                                              .condition_object = "item_korired",
+                                              .condition_state = "USED",
+                                              .wheels = 3,
+                                              .look = LockLook::open_type,
+                                              .area = item_common::WinType::D,
+                                              .parent = "w_d_koribox"};
+}  // namespace rows
+
+using d_bottle = talking_object_of<rows::d_bottle>;
+using d_bridge = talking_object_of<rows::d_bridge>;
+using d_fence = talking_object_of<rows::d_fence>;
+using d_hole = talking_object_of<rows::d_hole>;
+using d_riverside = talking_object_of<rows::d_riverside>;
+using d_tree = talking_object_of<rows::d_tree>;
+using d_woodfence = talking_object_of<rows::d_woodfence>;
+using d_benchbox_inputbox = lock_trigger_of<rows::d_benchbox_inputbox>;
+using d_kinchaku_inputbox = lock_trigger_of<rows::d_kinchaku_inputbox>;
+using d_koribox_inputbox = lock_trigger_of<rows::d_koribox_inputbox>;
+using w_d_batcase_inputbox = lock_window_of<rows::w_d_batcase_inputbox>;
+using w_d_benchbox_inputbox = lock_window_of<rows::w_d_benchbox_inputbox>;
+using w_d_kinchaku_inputbox = lock_window_of<rows::w_d_kinchaku_inputbox>;
+
+class d_batcase_inputbox : public lock_trigger {
+ public:
+  MZ_SCRIPT(d_batcase_inputbox, item_common);
+  bool CheckExec() override;
+};
+
+class w_d_keisandoriru_inputbox : public lock_window {
+ public:
+  MZ_SCRIPT(w_d_keisandoriru_inputbox, w_input_box_common);
+  void _Inputbox_success() override;
+
+ protected:
+  const LockRow& row() const override { return rows::w_d_keisandoriru_inputbox; }
+};
+
+class w_d_koribox_inputbox : public lock_window {
+ public:
+  MZ_SCRIPT(w_d_koribox_inputbox, w_input_box_common);
+  void InitTask(const std::string& stat) override { BehaviourWithInitTask2(stat); }
+
+ protected:
+  const LockRow& row() const override { return rows::w_d_koribox_inputbox; }
+  std::vector<std::string> BehaviourItems() override { return {"item_keisandoriru", "item_chokokuto"}; }
+};
+
+// Registers the scripts of this file.
+void register_area_d(engine::Registry& r);
+
+}  // namespace game

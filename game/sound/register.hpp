@@ -1,0 +1,5 @@
+#pragma once
+namespace game {
+// Registers the sound manager.
+void register_sound_types();
+}
