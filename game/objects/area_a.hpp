@@ -40,7 +40,11 @@ inline constexpr TalkRow st01_next{.name = "st01_next", .conversation = "st01_ne
 inline constexpr TriggerRow a_hasamicase_inputbox{.name = "a_hasamicase_inputbox"};
 inline constexpr TriggerRow a_hurinbox_inputbox{.name = "a_hurinbox_inputbox"};
 inline constexpr TriggerRow a_tunacan_inputbox{.name = "a_tunacan_inputbox"};
-inline constexpr TriggerRow a_kibako_inputbox{.name = "a_kibako_inputbox"};
+// The box's code is grandmother's birthday, which the lunch conversation points to.
+inline constexpr TriggerRow a_kibako_inputbox{.name = "a_kibako_inputbox",
+                                              .clue_object = "st01_eat_lunch",
+                                              .clue_state = "CHECK",
+                                              .early_line = "st01_box_early"};
 inline constexpr LockRow w_a_hurinbox_inputbox{.name = "w_a_hurinbox_inputbox",
                                                .condition_object = "item_mushikago",
                                                .condition_state = "USED",
@@ -59,8 +63,11 @@ inline constexpr LockRow w_a_hasamicase_inputbox{.name = "w_a_hasamicase_inputbo
                                                  .area = item_common::WinType::A,
                                                  .parent = "w_a_hasamicase",
                                                  .item = "item_hasami"};
-// The wooden box on the living-room shelf that holds the fan's cable.
+// The wooden box on the living-room shelf that holds the fan's cable. It opens only after
+// lunch, whose conversation tells whose birthday its code is.
 inline constexpr LockRow w_a_kibako_inputbox{.name = "w_a_kibako_inputbox",
+                                             .condition_object = "st01_eat_lunch",
+                                             .condition_state = "CHECK",
                                              .look = LockLook::with_item,
                                              .area = item_common::WinType::A,
                                              .parent = "w_a_tana",
