@@ -122,6 +122,11 @@ struct Checker {
         if (k == "src" && v.is_string() && !v.get<std::string>().empty() && !fs::exists(content / v.get<std::string>()))
           report(rel(file) + ": " + path, "picture " + v.get<std::string>() + " does not exist");
         if (k == "autoplay" && v.is_string() && !v.get<std::string>().empty()) need_clip(v, rel(file));
+        // A TapAnswer names the line and the sound a tap on its object gives.
+        if (k == "type" && v == "TapAnswer") {
+          if (j.contains("line") && j["line"].is_string() && !j["line"].get<std::string>().empty()) need_key(j["line"], rel(file));
+          if (j.contains("se") && j["se"].is_string() && !j["se"].get<std::string>().empty()) need_sound(j["se"], rel(file));
+        }
         if (k == "method" && v.is_string() && j.contains("args") && j["args"].is_array() && !j["args"].empty() &&
             j["args"][0].is_string()) {
           const std::string m = v, a = j["args"][0];
