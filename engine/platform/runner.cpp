@@ -8,12 +8,15 @@
 #include "engine/render/scene_draw.hpp"
 #include "engine/ui/input.hpp"
 #include "engine/ui/keys.hpp"
+#include "engine/platform/window_place.hpp"
 
 #include <SDL2/SDL.h>
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -113,8 +116,24 @@ bool run_window(const RunOptions& opt) {
   ro.width = opt.width;
   ro.height = opt.height;
   ro.fullscreen = opt.fullscreen;
+  // Without a size on the command line: the player's last window, or one that fits the display.
+  std::optional<WindowRect> placed;
+  if (ro.width <= 0 || ro.height <= 0) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+      std::vector<WindowRect> usable;
+      for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d) {
+        SDL_Rect b{0, 0, 0, 0};
+        if (SDL_GetDisplayUsableBounds(d, &b) == 0 && b.w > 0 && b.h > 0) usable.push_back({b.x, b.y, b.w, b.h});
+      }
+      placed = place_window(saved_window(), usable, kCanvasWidth / kCanvasHeight, int(kCanvasHeight));
+      ro.width = placed->w;
+      ro.height = placed->h;
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+  }
   auto renderer = Renderer::create(ro);
   if (!renderer) return false;
+  if (placed && placed->x >= 0 && renderer->window()) SDL_SetWindowPosition(renderer->window(), placed->x, placed->y);
   AudioSystem::instance().open(false);
   SceneDrawer drawer(*renderer);
   KeyInput::instance().window_opened();
@@ -124,6 +143,7 @@ bool run_window(const RunOptions& opt) {
   bool touch_active = false;
   uint64_t last_drawn = 0;
   bool drawn_once = false;
+  bool unsettled = false;  // the last frame drawn showed a change
   for (int i = 0; opt.frames < 0 || i < opt.frames; ++i) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -183,12 +203,17 @@ bool run_window(const RunOptions& opt) {
     // the next event or the next frame's timers.
     const uint64_t sig = SceneDrawer::signature();
     const bool changed = !drawn_once || sig != last_drawn;
-    if (changed) {
+    // One more frame once a change has come to rest: while a picture's drawn size was changing
+    // its SVG was stretched from the nearest raster, and the exact size is rasterised only when
+    // the size has held for a frame (a faded-in picture would otherwise stay blurred).
+    const bool settle = !changed && unsettled;
+    if (changed || settle) {
       drawer.draw_frame();
       renderer->present();
       last_drawn = sig;
       drawn_once = true;
     }
+    unsettled = changed;
     // About 60 frames a second; the renderer does not wait for the display.
     const double spent = (SDL_GetPerformanceCounter() - now) / freq;
     if (spent < 1.0 / 60) {
@@ -199,6 +224,14 @@ bool run_window(const RunOptions& opt) {
   }
   bool ok = true;
   if (!opt.screenshot.empty()) ok = capture_screenshot(opt.screenshot);
+  // The player's size and position for the next run (saved with the preferences at quit); a
+  // fullscreen window keeps the last windowed ones.
+  if (SDL_Window* w = renderer->window(); w && !renderer->fullscreen()) {
+    WindowRect r;
+    SDL_GetWindowPosition(w, &r.x, &r.y);
+    SDL_GetWindowSize(w, &r.w, &r.h);
+    remember_window(r);
+  }
   eng.quit();
   AudioSystem::instance().close();
   return ok;

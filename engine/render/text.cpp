@@ -203,44 +203,61 @@ class Breaker {
       : g_(glyphs), max_(max_width), wrap_(wrap && max_width > 0) {}
 
   // Lays out the glyphs [begin, end) of one paragraph (no "\n" inside).
+  //
+  // The text's spaces mark its phrases, and lines break only between phrases. A phrase that may
+  // not begin a line (a lone particle, or one opening with closing punctuation or small kana)
+  // stays with the phrase before it, one ending in an opening bracket with the one after. Only a
+  // phrase longer than a whole line is broken between its characters, by the kinsoku rules. A
+  // paragraph without spaces is a single phrase, so it is broken like that when it is too long.
   void paragraph(int begin, int end, int style, int first_char) {
     start_line(style, first_char);
     paragraph_start_ = true;
     // Units: a space, one CJK character, or a run of other characters (a Latin word, a number).
-    struct Unit { int b, e; UnitKind kind; };
-    std::vector<Unit> units;
+    units_.clear();
     for (int i = begin; i < end;) {
       char32_t c = g_[i].cp;
-      if (c == U' ') {
-        units.push_back({i, i + 1, UnitKind::space});
+      if (is_space(c)) {
+        units_.push_back({i, i + 1, UnitKind::space});
         ++i;
       } else if (breaks_like_cjk(c)) {
-        units.push_back({i, i + 1, UnitKind::cjk});
+        units_.push_back({i, i + 1, UnitKind::cjk});
         ++i;
       } else {
         int j = i + 1;
-        while (j < end && g_[j].cp != U' ' && !breaks_like_cjk(g_[j].cp)) ++j;
-        units.push_back({i, j, UnitKind::word});
+        while (j < end && !is_space(g_[j].cp) && !breaks_like_cjk(g_[j].cp)) ++j;
+        units_.push_back({i, j, UnitKind::word});
         i = j;
       }
     }
-    // Atoms: units glued where kinsoku forbids a break between them.
-    size_t u = 0;
-    while (u < units.size()) {
-      if (units[u].kind == UnitKind::space) {
-        space(units[u].b);
+    // Items: a space unit, or a phrase (units [ub, ue), spaces inside only where joined).
+    struct Item { size_t ub, ue; bool space; };
+    std::vector<Item> items;
+    for (size_t u = 0; u < units_.size();) {
+      if (units_[u].kind == UnitKind::space) {
+        items.push_back({u, u + 1, true});
         ++u;
         continue;
       }
-      int b = units[u].b, e = units[u].e;
-      ++u;
-      while (u < units.size() && units[u].kind != UnitKind::space &&
-             (kinsoku_no_line_start(g_[units[u].b].cp) || kinsoku_no_line_end(g_[e - 1].cp) ||
-              inseparable(g_[e - 1].cp, g_[units[u].b].cp))) {
-        e = units[u].e;
-        ++u;
+      size_t v = u;
+      while (v < units_.size() && units_[v].kind != UnitKind::space) ++v;
+      // The phrase before, if only spaces stand between them.
+      size_t k = items.size();
+      while (k > 0 && items[k - 1].space) --k;
+      bool joins = k > 0 && (kinsoku_no_line_end(g_[units_[items[k - 1].ue - 1].e - 1].cp) ||
+                             kinsoku_no_line_start(g_[units_[u].b].cp) || lone_particle(u, v));
+      if (joins) {
+        items[k - 1].ue = v;
+        items.resize(k);
+      } else {
+        items.push_back({u, v, false});
       }
-      atom(b, e);
+      u = v;
+    }
+    for (const Item& it : items) {
+      if (it.space)
+        space(units_[it.ub].b);
+      else
+        phrase(it.ub, it.ue);
     }
     finish_line(end > begin ? g_[end - 1].index + 1 : first_char);
   }
@@ -273,7 +290,7 @@ class Breaker {
   }
   void finish_line(int end_char) {
     // Trailing spaces are dropped: they would shift centred and right-aligned lines.
-    while (!cur_.glyphs.empty() && g_[cur_.glyphs.back().glyph].cp == U' ' && cur_.has_content)
+    while (!cur_.glyphs.empty() && is_space(g_[cur_.glyphs.back().glyph].cp) && cur_.has_content)
       cur_.glyphs.pop_back();
     cur_.end_char = end_char;
     lines.push_back(std::move(cur_));
@@ -292,6 +309,82 @@ class Breaker {
     }                 // spaces at the start of a wrapped line are dropped
   }
   bool fits(float w) const { return !wrap_ || cur_.x + w <= max_ + 0.01f; }
+  bool fits_a_line(float w) const { return !wrap_ || w <= max_ + 0.01f; }
+  static bool is_space(char32_t c) { return c == U' ' || c == U'\u3000'; }
+
+  // True when units [u, v) are one particle, perhaps followed by marks that cannot begin a line
+  // ("が", "よ！"): such a phrase is never left alone at the start of a line.
+  bool lone_particle(size_t u, size_t v) const {
+    static constexpr std::u32string_view one = U"はがをにへでともやのかねよなわぞさ";
+    static constexpr std::u32string_view two[] = {U"から", U"まで", U"より", U"って", U"けど",
+                                                  U"ので", U"のに", U"だけ", U"しか"};
+    std::u32string head;
+    size_t w = u;
+    for (; w < v && units_[w].kind == UnitKind::cjk && head.size() < 2; ++w) {
+      char32_t c = g_[units_[w].b].cp;
+      if (kinsoku_no_line_start(c)) break;
+      head += c;
+    }
+    for (size_t x = w; x < v; ++x)
+      if (units_[x].kind == UnitKind::space || !kinsoku_no_line_start(g_[units_[x].b].cp))
+        return false;
+    if (head.size() == 1) return in(head[0], one);
+    return std::find(std::begin(two), std::end(two), head) != std::end(two);
+  }
+
+  // Places the phrase of units [ub, ue): whole on this line, else whole on the next, else broken.
+  void phrase(size_t ub, size_t ue) {
+    int b = units_[ub].b, e = units_[ue - 1].e;
+    float pending_w = 0;
+    for (int i : pending_) pending_w += g_[i].advance;
+    float w = width(b, e);
+    if (fits(pending_w + w) || fits_a_line(w)) {
+      if (!fits(pending_w + w) && cur_.has_content) wrap_line(b);
+      flush_pending();
+      for (int i = b; i < e; ++i) put(i, true);
+      return;
+    }
+    // Longer than a line: atoms are the units glued where kinsoku forbids a break between them,
+    // and a particle at the phrase's end stays with the character before it.
+    size_t u = ub;
+    while (u < ue) {
+      if (units_[u].kind == UnitKind::space) {
+        space(units_[u].b);
+        ++u;
+        continue;
+      }
+      int ab = units_[u].b, ae = units_[u].e;
+      ++u;
+      while (u < ue) {
+        if (units_[u].kind == UnitKind::space) {
+          // A space is a break unless what follows it may not begin a line.
+          size_t v = u + 1 < ue ? cannot_begin_line(u + 1, ue) : 0;
+          if (!v) break;
+          ae = units_[v - 1].e;
+          u = v;
+        } else if (size_t v = cannot_begin_line(u, ue)) {
+          ae = units_[v - 1].e;
+          u = v;
+        } else if (kinsoku_no_line_end(g_[ae - 1].cp) ||
+                   inseparable(g_[ae - 1].cp, g_[units_[u].b].cp)) {
+          ae = units_[u].e;
+          ++u;
+        } else {
+          break;
+        }
+      }
+      atom(ab, ae);
+    }
+  }
+  // When unit u may not begin a line (closing punctuation, small kana, or the start of a lone
+  // particle running to the next space or ue), the end of what must stay with it; else 0.
+  size_t cannot_begin_line(size_t u, size_t ue) const {
+    if (units_[u].kind == UnitKind::space) return 0;
+    if (kinsoku_no_line_start(g_[units_[u].b].cp)) return u + 1;
+    size_t v = u;
+    while (v < ue && units_[v].kind != UnitKind::space) ++v;
+    return units_[u].kind == UnitKind::cjk && lone_particle(u, v) ? v : 0;
+  }
   void atom(int b, int e) {
     float pending_w = 0;
     for (int i : pending_) pending_w += g_[i].advance;
@@ -317,6 +410,8 @@ class Breaker {
     }
   }
 
+  struct Unit { int b, e; UnitKind kind; };
+  std::vector<Unit> units_;
   const std::vector<Glyph>& g_;
   float max_;
   bool wrap_;

@@ -6,12 +6,15 @@
 // that is unknown or malformed, or a closing tag with nothing open, is shown as literal text; a
 // tag left open lasts to the end of the text.
 //
-// Layout works in canvas units with any TextMeasurer, so it is tested without a font. Lines break
-// between any two CJK characters and at spaces; Latin words and numbers stay whole unless longer
-// than a line; kinsoku keeps closing punctuation, small kana and the long-vowel mark off the start
-// of a line and opening brackets off its end, and a doubled leader "……" together. "\n" always
-// breaks. Lines align left, centre or right
-// and the block top, middle or bottom inside the box.
+// Layout works in canvas units with any TextMeasurer, so it is tested without a font. The game's
+// texts put spaces between phrases, so lines break only at spaces (a space at a break is not
+// drawn), and a phrase that may not begin a line (a lone particle "が", closing punctuation) stays
+// with the one before it. Only a phrase longer than a whole line (or a text without spaces that
+// is) is broken between its characters: between any two CJK characters, Latin words and numbers
+// kept whole unless longer than a line; kinsoku keeps closing punctuation, small kana and the
+// long-vowel mark off the start of a line and opening brackets off its end, a doubled leader "……"
+// together, and a particle closing the phrase with the character before it. "\n" always breaks.
+// Lines align left, centre or right and the block top, middle or bottom inside the box.
 //
 // TextCache turns (text, style, box) into a laid-out, rasterised texture, reused until the text or
 // its style changes. Main thread only.

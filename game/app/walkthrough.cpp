@@ -47,7 +47,7 @@ struct Shape {
 const std::map<std::string, Shape>& shapes() {
   static const std::map<std::string, Shape> m = {
       {"tap", {1, 2}},    {"advance", {0, 1}}, {"select", {1, 1}}, {"back", {0, 0}},  {"wait", {1, 1}},
-      {"frames", {1, 1}}, {"until", {2, 4}},   {"expect", {2, 99}}, {"screenshot", {1, 1}},
+      {"frames", {1, 1}}, {"until", {2, 4}},   {"expect", {1, 99}}, {"screenshot", {1, 1}},
       {"key", {1, 1}},    {"type", {1, 1}},    {"compose", {0, 1}},
   };
   return m;
@@ -66,6 +66,15 @@ bool visible(const std::string& path) {
 
 }  // namespace
 
+std::string Walkthrough::open_windows() {
+  std::string out;
+  for (const char* holder : {"/Canvas/UpRoot/UpWindow/Show", "/Canvas/UpRoot/UpItem/Show"})
+    if (Object* show = SceneManager::instance().find(holder))
+      for (auto& c : show->children())
+        if (c->active_self()) out += c->name() + " ";
+  return out;
+}
+
 std::map<std::string, Walkthrough::Handler>& Walkthrough::handlers() {
   static std::map<std::string, Handler> h;
   return h;
@@ -78,7 +87,7 @@ bool Walkthrough::parse(const std::string& text, std::vector<WalkStep>& out, std
   std::string line;
   int n = 0;
   static const std::set<std::string> expect_kinds = {"state", "clear", "scene", "visible", "hidden",
-                                                     "text", "sound", "log", "pref"};
+                                                     "text", "sound", "log", "pref", "answer"};
   static const std::set<std::string> until_kinds = {"visible", "hidden", "state", "scene"};
   while (std::getline(in, line)) {
     ++n;
@@ -109,6 +118,10 @@ bool Walkthrough::parse(const std::string& text, std::vector<WalkStep>& out, std
     if (words[0] == "until" && bad_number(words[1] == "state" ? 4 : 3)) return false;
     if (words[0] == "expect" && !expect_kinds.count(words[1])) {
       error = "line " + std::to_string(n) + ": unknown expectation \"" + words[1] + "\"";
+      return false;
+    }
+    if (words[0] == "expect" && words[1] != "answer" && args < 2) {
+      error = "line " + std::to_string(n) + ": \"expect " + words[1] + "\" takes a name or value";
       return false;
     }
     if (words[0] == "until" && !until_kinds.count(words[1])) {
@@ -150,6 +163,9 @@ StepState Walkthrough::run_step(const WalkStep& s, std::string& reason) {
   if (verb == "tap") {
     double x, y;
     if (s.words.size() == 3 && number(s.words[1], x) && number(s.words[2], y)) {
+      last_tap = {"", 0, {}, {}, engine::AudioSystem::instance().records().size(),
+                  SceneManager::instance().active_scene()};
+      windows_at_tap = open_windows();
       engine::PointerInput::instance().tap({float(x), float(y)});
       return StepState::Done;
     }
@@ -162,6 +178,9 @@ StepState Walkthrough::run_step(const WalkStep& s, std::string& reason) {
       reason = o->path() + " is not visible";
       return StepState::Failed;
     }
+    last_tap = {o->path(), o->rect().rotation, o->rect().pos, o->rect().scale,
+                engine::AudioSystem::instance().records().size(), SceneManager::instance().active_scene()};
+    windows_at_tap = open_windows();
     if (!engine::PointerInput::instance().tap_object(o)) {
       Object* hit = engine::PointerInput::instance().raycast(o->world_center());
       reason = o->path() + " is covered by " + (hit ? hit->path() : std::string("nothing that takes taps"));

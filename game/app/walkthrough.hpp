@@ -24,6 +24,9 @@
 //   expect visible PATH       an object is active in the hierarchy; "expect hidden PATH" the opposite
 //   expect text PATH TEXT...  a Text on the object contains TEXT
 //   expect sound CLIP         a clip has started since the walkthrough began
+//   expect answer [SECONDS]   the last tap was answered within SECONDS (default 1.5): a line of
+//                             conversation, a sound, a window or close-up opening, the tapped
+//                             object shaking or moving, or another scene
 //   expect log TEXT...        a log line contains TEXT
 //   expect pref KEY VALUE     a preference has that value (as text)
 //   screenshot FILE.png       writes the current frame (a relative name: into shots_folder,
@@ -33,6 +36,8 @@
 // Lines starting "#!" carry command-line options for the run (read by `minamozaka --play`; flags
 // given on the command line win), e.g. "#! --scene Game --stage 1".
 #include <filesystem>
+#include "engine/core/math.hpp"
+
 #include <functional>
 #include <map>
 #include <optional>
@@ -77,6 +82,20 @@ class Walkthrough {
   // Per-step scratch for handlers that run over several frames.
   double step_started = 0;   // real time when the current step began
   int step_counter = 0;      // free for the handler
+
+  // What the last "tap" step touched, for "expect answer": the object (null for a point), its
+  // place then, and how many sound events had been recorded before it.
+  struct LastTap {
+    std::string path;  // empty for a point
+    float rotation = 0;
+    engine::Vec2 pos, scale;
+    size_t audio_records = 0;
+    std::string scene;
+  };
+  LastTap last_tap;
+  std::string windows_at_tap;  // the open windows then (see open_windows)
+  // The names of the open up windows and close-ups, to tell that a tap opened one.
+  static std::string open_windows();
 
  private:
   StepState run_step(const WalkStep& s, std::string& reason);

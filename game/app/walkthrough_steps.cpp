@@ -1,5 +1,6 @@
 #include "game/app/walkthrough_steps.hpp"
 
+#include "engine/audio/audio.hpp"
 #include "engine/core/clock.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/platform/prefs.hpp"
@@ -144,9 +145,47 @@ StepState state_check(const std::string& name, std::string want, std::string& re
   return StepState::Failed;
 }
 
+// "expect answer [SECONDS]": the last tap was answered by a line, a sound, a window, a shake or
+// another scene before the time is up.
+StepState answered(const WalkStep& s, Walkthrough& w, std::string& reason) {
+  double limit = 1.5;
+  if (s.words.size() > 2) {
+    int n = 0;
+    if (!to_int(s.words[2], n)) {
+      reason = "expect answer [SECONDS]";
+      return StepState::Failed;
+    }
+    limit = n;
+  }
+  // Game time: headless frames run faster than real time.
+  static double started = 0;
+  if (w.step_counter++ == 0) started = engine::Time::time();
+  const Walkthrough::LastTap& t = w.last_tap;
+  const auto& records = engine::AudioSystem::instance().records();
+  for (size_t i = t.audio_records; i < records.size(); ++i)
+    if (records[i].action == "play") return StepState::Done;
+  if (auto* sc = engine::SceneManager::instance().find_component<SerifController>(true);
+      sc && sc->SerifArea && sc->SerifArea->active_in_hierarchy())
+    return StepState::Done;
+  if (Walkthrough::open_windows() != w.windows_at_tap) return StepState::Done;
+  if (engine::SceneManager::instance().active_scene() != t.scene) return StepState::Done;
+  if (!t.path.empty()) {
+    Object* o = engine::SceneManager::instance().find(t.path);
+    if (!o || !o->active_in_hierarchy()) return StepState::Done;  // taken or put away
+    const auto& r = o->rect();
+    if (r.rotation != t.rotation || r.pos != t.pos || r.scale != t.scale) return StepState::Done;
+  }
+  if (engine::Time::time() - started > limit) {
+    reason = (t.path.empty() ? std::string("the tap") : t.path) + " gave no line, sound, window or shake";
+    return StepState::Failed;
+  }
+  return StepState::Running;
+}
+
 }  // namespace
 
 void register_walkthrough_steps() {
+  Walkthrough::add_handler("expect answer", answered);
   Walkthrough::add_handler("advance", advance);
   Walkthrough::add_handler("select", select);
   Walkthrough::add_handler("back", back);

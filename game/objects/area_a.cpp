@@ -15,6 +15,7 @@
 #include "game/stage/upwin_controller.hpp"
 #include "game/util/by_name.hpp"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace game {
@@ -39,8 +40,24 @@ int pair_number(const std::string& name) {
 }
 }  // namespace
 
+bool a_table::CheckExec() {
+  if (objects::state_of(queryManager, "st01_set_lunch") != "CHECK" || objects::state_of(queryManager, "st01_eat_lunch") == "CHECK")
+    return true;
+  if (engine::alive(upwinController)) upwinController->push("a_lunch", "w_", false, "", std::string("A"));
+  return false;
+}
+
+bool st01_next::CheckExec() {
+  if (engine::Object* a = ReferenceScreen(WinType::A)) engine::call_first(a, "GoNext", {std::string("next")});
+  return false;
+}
+
 void a_kamihikoki::InitTask(const std::string&) {
   const bool fan_on = objects::state_of(queryManager, "a_senpuki") == "ENABLE";
+  if (fan_on && objects::stage_no(gameController) == 1) {
+    obj().set_active(false);  // blown out into the garden
+    return;
+  }
   objects::shown(obj().find_child("enable"), fan_on);
   objects::shown(obj().find_child("disable"), !fan_on);
 }
@@ -76,6 +93,11 @@ void a_cable::InitTask(const std::string&) {
 void a_cable::Select() {
   setItemState("USED", "item_cable");
   InitTask("");
+}
+
+void a_cable::NotSelect() {
+  if (objects::state_of(queryManager, "item_cable") == "USED") objects::nothing_more(&obj());
+  else objects::talk(gameController, "st01_socket");
 }
 
 void w_a_tana::start() {
@@ -128,6 +150,8 @@ void w_a_senpuki::after_switching_on() {
   if (engine::alive(upwinController)) upwinController->popall();
   if (engine::Object* plane = objects::at(ReferenceScreen(WinType::A), "a_kamihikoki"))
     engine::call_all(plane, "InitTask", {std::string()});
+  if (engine::Object* landed = objects::at(ReferenceScreen(WinType::B), "b_kamihikoki"))
+    engine::call_all(landed, "InitTask", {objects::state_of(queryManager, "b_kamihikoki")});
   objects::talk(gameController, "STAGE1_扇風機ON");
 }
 
@@ -226,7 +250,10 @@ void w_a_table::Check(int position) {
     else lay(position, pair_number(focused));
     return;
   }
-  if (CurrentOrder() != chopstickAnswer) take_back(position);
+  // Nothing selected: a pair at a wrong place comes back; otherwise a reminder of what to do.
+  if (CurrentOrder() != chopstickAnswer && chopstickPos[size_t(position)] != 0) take_back(position);
+  else if (!complete_) objects::talk(gameController, "st01_table_empty");
+  else objects::nothing_more(place(position));
 }
 
 void w_a_table::pour(int position) {
@@ -249,6 +276,10 @@ void w_a_table::lay(int position, int pair) {
   if (engine::alive(itemController) && engine::alive(itemController->ItemFocusObj))
     itemController->ItemUsedWithoutDestroy(itemController->ItemFocusObj);
   check_complete();
+  // All four laid, but not as the memo shows: say so (a pair comes back with a tap on it).
+  if (!complete_ && std::find(chopstickPos.begin(), chopstickPos.end(), 0) == chopstickPos.end() &&
+      CurrentOrder() != chopstickAnswer)
+    objects::talk(gameController, "st01_table_wrong");
 }
 
 void w_a_table::take_back(int position) {

@@ -30,17 +30,19 @@ namespace rows {
 inline constexpr TalkRow a_box{.name = "a_box"};
 inline constexpr TalkRow a_diary{.name = "a_diary"};
 inline constexpr TalkRow a_package{.name = "a_package"};
-inline constexpr TalkRow a_table{.name = "a_table"};
 inline constexpr TalkRow a_calendar{.name = "a_calendar",
                                     .conversation = "cmn_a_calendar",
                                     .mark_stage = 2,
                                     .mark = "st02_check_calendar"};
 inline constexpr TalkRow a_limit{.name = "a_limit", .conversation = "st01_limit"};
-inline constexpr TalkRow st01_next{.name = "st01_next", .conversation = "st01_next"};
 inline constexpr TriggerRow a_hasamicase_inputbox{.name = "a_hasamicase_inputbox"};
 inline constexpr TriggerRow a_hurinbox_inputbox{.name = "a_hurinbox_inputbox"};
 inline constexpr TriggerRow a_tunacan_inputbox{.name = "a_tunacan_inputbox"};
-inline constexpr TriggerRow a_kibako_inputbox{.name = "a_kibako_inputbox"};
+// The box's code is grandmother's birthday, which the lunch conversation points to.
+inline constexpr TriggerRow a_kibako_inputbox{.name = "a_kibako_inputbox",
+                                              .clue_object = "st01_eat_lunch",
+                                              .clue_state = "CHECK",
+                                              .early_line = "st01_box_early"};
 inline constexpr LockRow w_a_hurinbox_inputbox{.name = "w_a_hurinbox_inputbox",
                                                .condition_object = "item_mushikago",
                                                .condition_state = "USED",
@@ -59,8 +61,11 @@ inline constexpr LockRow w_a_hasamicase_inputbox{.name = "w_a_hasamicase_inputbo
                                                  .area = item_common::WinType::A,
                                                  .parent = "w_a_hasamicase",
                                                  .item = "item_hasami"};
-// The wooden box on the living-room shelf that holds the fan's cable.
+// The wooden box on the living-room shelf that holds the fan's cable. It opens only after
+// lunch, whose conversation tells whose birthday its code is.
 inline constexpr LockRow w_a_kibako_inputbox{.name = "w_a_kibako_inputbox",
+                                             .condition_object = "st01_eat_lunch",
+                                             .condition_state = "CHECK",
                                              .look = LockLook::with_item,
                                              .area = item_common::WinType::A,
                                              .parent = "w_a_tana",
@@ -74,13 +79,10 @@ inline constexpr LockRow w_a_tv_inputbox{.name = "w_a_tv_inputbox",
 using a_box = talking_object_of<rows::a_box>;
 using a_diary = talking_object_of<rows::a_diary>;
 using a_package = talking_object_of<rows::a_package>;
-using a_table = talking_object_of<rows::a_table>;
 // The calendar: a progress mark in stage 2, the same words in every stage.
 using a_calendar = talking_object_of<rows::a_calendar>;
 // The alarm clock of stage 1.
 using a_limit = talking_object_of<rows::a_limit>;
-// The way to the garden in stage 1.
-using st01_next = talking_object_of<rows::st01_next>;
 using a_hasamicase_inputbox = lock_trigger_of<rows::a_hasamicase_inputbox>;
 using a_hurinbox_inputbox = lock_trigger_of<rows::a_hurinbox_inputbox>;
 using a_tunacan_inputbox = lock_trigger_of<rows::a_tunacan_inputbox>;
@@ -90,7 +92,24 @@ using w_a_tunacan_inputbox = lock_window_of<rows::w_a_tunacan_inputbox>;
 using w_a_hasamicase_inputbox = lock_window_of<rows::w_a_hasamicase_inputbox>;
 using w_a_kibako_inputbox = lock_window_of<rows::w_a_kibako_inputbox>;
 
-// The paper plane: out of reach on the chest until the fan is on ("enable" / "disable").
+// The low table: its close-up, or, once it is set and until the meal is eaten, the meal.
+class a_table : public item_common {
+ public:
+  MZ_SCRIPT(a_table, item_common);
+  void InitTask(const std::string&) override {}
+  bool CheckExec() override;
+};
+
+// The way out to the garden in stage 1: a tap goes there (area A's "next" way), no close-up.
+class st01_next : public item_common {
+ public:
+  MZ_SCRIPT(st01_next, item_common);
+  void InitTask(const std::string&) override {}
+  bool CheckExec() override;
+};
+
+// The paper plane: out of reach on the chest until the fan is on ("enable" / "disable"). In
+// stage 1 the fan's first breeze blows it out into the garden (b_kamihikoki).
 class a_kamihikoki : public item_common {
  public:
   MZ_SCRIPT(a_kamihikoki, item_common);
@@ -115,7 +134,8 @@ class a_cable : public w_item_use_common {
   MZ_SCRIPT(a_cable, w_item_use_common);
   std::string TargetItemName() override { return "item_cable"; }
   void Select() override;
-  void NotSelect() override {}
+  // Without the cable: a line that it goes here; once plugged in, a sound and a wiggle.
+  void NotSelect() override;
   void InitTask(const std::string& stat) override;
   void start() override;
 };

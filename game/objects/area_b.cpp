@@ -38,7 +38,24 @@ void w_b_hurinup::bind(engine::Binder<w_b_hurinup>& b) {
   b.ref<&w_b_hurinup::Hurin>("Hurin").field<&w_b_hurinup::Sprites>("Sprites");
 }
 
+void b_kamihikoki::InitTask(const std::string& stat) {
+  const bool landed = objects::stage_no(gameController) == 1 &&
+                      objects::state_of(queryManager, "a_senpuki") == "ENABLE" && stat != "CHECK";
+  obj().set_active(landed);
+}
+
+bool b_kamihikoki::CheckExec() {
+  obj().set_active(false);
+  objects::se("get");
+  if (queryManager) queryManager->UpdObjectData("b_kamihikoki", "CHECK");
+  objects::talk(gameController, "st01_plane");
+  return false;
+}
+
+void b_kamihikoki::bind(engine::Binder<b_kamihikoki>& b) { b.method<&b_kamihikoki::InitTask>("InitTask"); }
+
 void register_area_b(engine::Registry& r) {
+  r.add<b_kamihikoki>();
   r.add<b_laundry>();
   r.add<b_pig>();
   r.add<b_monooki_inputbox>();

@@ -49,6 +49,16 @@ using w_b_monooki_inputbox = lock_window_of<rows::w_b_monooki_inputbox>;
 using w_b_monooki2_inputbox = lock_window_of<rows::w_b_monooki2_inputbox>;
 using w_b_toolbox_inputbox = lock_window_of<rows::w_b_toolbox_inputbox>;
 
+// Stage 1's last step: the paper plane the fan blew out of the living room lies in the garden
+// once the fan runs; picking it up ends the stage (its conversation carries the clear).
+class b_kamihikoki : public item_common {
+ public:
+  MZ_SCRIPT(b_kamihikoki, item_common);
+  void InitTask(const std::string& stat) override;
+  bool CheckExec() override;
+  static void bind(engine::Binder<b_kamihikoki>& b);
+};
+
 class w_b_hurinup : public w_item_use_common {
  public:
   MZ_SCRIPT(w_b_hurinup, w_item_use_common);

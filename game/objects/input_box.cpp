@@ -48,6 +48,12 @@ void InputBox::Init() {
       input_btns[i] = button;
       wire(int(i), button);
     }
+    engine::Object* down = obj().find_child("input_down" + std::to_string(k));
+    if (auto* db = down ? down->get_component<engine::Button>() : nullptr; db && i < 9) {
+      down_btns.resize(std::max(down_btns.size(), i + 1), nullptr);
+      down_btns[i] = db;
+      db->on_click.add({this, "LockDown"}, [this, i] { LockDown(int(i)); });
+    }
   }
   engine::call_all(&obj(), "_Inputbox_setup_complete");
 }
@@ -62,6 +68,16 @@ void InputBox::LockNo(int i) {
   int& v = Locknums[size_t(i)];
   v += 1;
   if (v >= count_non_empty(AddressSprites)) v = 0;
+  if (size_t(v) < AddressSprites.size()) set_display_picture(i, AddressSprites[size_t(v)]);
+  KeyCheck();
+}
+
+void InputBox::LockDown(int i) {
+  if (!has_control(i)) return;
+  const int n = count_non_empty(AddressSprites);
+  if (n <= 0) return;
+  int& v = Locknums[size_t(i)];
+  v = v <= 0 ? n - 1 : v - 1;
   if (size_t(v) < AddressSprites.size()) set_display_picture(i, AddressSprites[size_t(v)]);
   KeyCheck();
 }

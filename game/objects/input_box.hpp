@@ -8,6 +8,9 @@
 // window's preconditions hold). A wrong setting gets no feedback; unmet preconditions do not
 // stop the controls from turning and sounding, the lock just never opens.
 //
+// The base lock's wheels turn both ways: "input" + k steps wheel k up, an optional
+// "input_down" + k steps it down, so no symbol is more than half a turn away.
+//
 // The set-up runs once, when the lock window is first put on display (the component wakes).
 // Main thread only; the success broadcast comes from the frame update, never from a press.
 #include "engine/core/registry.hpp"
@@ -39,6 +42,7 @@ class InputBox : public engine::Component {
   bool isadtime = false;
   std::vector<std::string> AddressSprites;
   std::vector<engine::Button*> input_btns;
+  std::vector<engine::Button*> down_btns;  // the base lock's "input_down" + k, where present
   std::vector<engine::Object*> input_disps;
   std::vector<int> Locknums;
   std::vector<int> answers;
@@ -79,6 +83,8 @@ class InputBox : public engine::Component {
   virtual void after_arrays() {}
 
   void LockNo(int i);
+  // Wheel i one symbol back (the base lock's down arrows).
+  void LockDown(int i);
   bool has_control(int i) const { return i >= 0 && i < int(Locknums.size()) && i < int(input_disps.size()); }
   engine::Image* display_image(int i) const;
   void set_display_picture(int i, const std::string& picture);

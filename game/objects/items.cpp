@@ -35,6 +35,10 @@ void item_pod::OpenPod() {
   objects::se("cup");
   objects::shown(openPod, true);
   objects::shown(closePod, false);
+  // The teapot in the inventory shows its lid open too.
+  if (engine::Object* box = engine::SceneManager::instance().find_any("Itembox"))
+    if (engine::Object* icon = box->find_descendant("item_pod"))
+      if (auto* img = icon->get_component<engine::Image>()) img->src = kOpenIcon;
   if (engine::Component* st = objects::stage_script(gameController)) set_member(st, "openPod", true);
 }
 
@@ -59,7 +63,8 @@ bool item_chopsticks::CheckExec() {
     for (const char* pair : {"item_chopsticks_01", "item_chopsticks_02", "item_chopsticks_03", "item_chopsticks_04"})
       itemController->ItemGet(std::string(pair), Delobjctes, false);
   dispose();
-  return true;
+  // The pairs are in the inventory now: no close-up of a tray that no longer holds them.
+  return false;
 }
 
 void item_chopsticks::bind(engine::Binder<item_chopsticks>& b) { b.method<&item_chopsticks::InitTask>("InitTask"); }

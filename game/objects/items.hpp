@@ -23,6 +23,7 @@ class item_pod : public item_common {
   MZ_SCRIPT(item_pod, item_common);
   engine::Object* openPod = nullptr;
   engine::Object* closePod = nullptr;
+  static constexpr const char* kOpenIcon = "art/stage1/teapot_open.svg";
   void InitTask(const std::string& stat) override;
   bool CheckExec() override;
   void OpenPod();

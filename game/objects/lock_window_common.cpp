@@ -1,6 +1,8 @@
 #include "game/objects/lock_window_common.hpp"
 
 #include "engine/core/log.hpp"
+#include "engine/core/timers.hpp"
+#include "engine/ui/widgets.hpp"
 #include "game/objects/object_util.hpp"
 #include "game/stage/game_controller.hpp"
 #include "game/stage/query_manager_script.hpp"
@@ -122,6 +124,29 @@ void w_input_box_common::standard_success() {
   InitTask("OPEN");
   if (engine::alive(upwinController)) upwinController->pop();
   objects::se("hako_open");
+}
+
+void w_input_box_common::open_after_pause() {
+  objects::se("switch");
+  std::vector<engine::Button*> still;
+  if (InputBox* box = input_box()) {
+    for (auto* b : box->GetInputButtons()) still.push_back(b);
+    for (auto* b : box->down_btns) still.push_back(b);
+  }
+  for (auto* b : still)
+    if (engine::alive(b)) b->interactable = false;
+  engine::Timers::instance().after(object(), kOpenPause, false, [this, still] {
+    for (auto* b : still)
+      if (engine::alive(b)) b->interactable = true;
+    if (obj().active_in_hierarchy()) {
+      standard_success();
+      return;
+    }
+    // Closed during the pause: the lock opens all the same, no other window is closed.
+    setState("OPEN");
+    InitTask("OPEN");
+    objects::se("hako_open");
+  }, this, "OpenAfterPause");
 }
 
 void w_input_box_common::bind(engine::Binder<w_input_box_common>& b) {

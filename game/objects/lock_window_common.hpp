@@ -65,6 +65,11 @@ class w_input_box_common : public item_common {
   void set_up_box(int count, InputBox::SE_TYPE sound);
   // setState("OPEN"), InitTask("OPEN"), close the top window, "hako_open".
   void standard_success();
+  // The latch clicks and the code stays on show (the controls still) for a moment, then
+  // standard_success: the player sees what opened the lock. The window is closed only if it
+  // is still the one on display.
+  void open_after_pause();
+  static constexpr float kOpenPause = 0.4f;
   // The child `name` of a window `parent` of area `type`, looked for under the area's window
   // root and then among the windows on display.
   engine::Object* window_child(WinType type, const std::string& parent, const std::string& name);
@@ -99,7 +104,7 @@ class lock_window : public w_input_box_common {
  public:
   void setConditions() override;
   void _Inputbox_setup_complete() override;
-  void _Inputbox_success() override { standard_success(); }
+  void _Inputbox_success() override { open_after_pause(); }
   void InitTask(const std::string& stat) override;
 
  protected:

@@ -1,5 +1,6 @@
 #include "game/objects/object_util.hpp"
 
+#include "engine/anim/tween.hpp"
 #include "engine/core/scene.hpp"
 #include "game/scenes/stage_manager.hpp"
 #include "game/sound/sound_manager.hpp"
@@ -43,6 +44,20 @@ std::string focused_name(engine::Component* c) {
   auto* items = dynamic_cast<ItemController*>(c);
   if (!engine::alive(items) || !engine::alive(items->ItemFocusObj)) return {};
   return items->ItemFocusObj->name();
+}
+
+void wiggle(engine::Object* o) {
+  if (!engine::alive(o)) return;
+  auto& tw = engine::Tweens::instance();
+  tw.kill_owner(o);
+  o->rect().rotation = 0;
+  tw.play(o, engine::Tween::punch([o] { return o->rect().rotation; }, [o](float r) { o->rect().rotation = r; }, 6.f,
+                                  0.4f, 6, 0.6f));
+}
+
+void nothing_more(engine::Object* tapped) {
+  se("pera");
+  wiggle(tapped);
 }
 
 std::string state_of(QueryManagerScript* qm, const std::string& name) { return qm ? qm->GetObjectData(name) : std::string(); }

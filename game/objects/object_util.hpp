@@ -37,6 +37,11 @@ std::string focused_name(engine::Component* itemController);
 // The item rule of an opened box: an item already taken ("AVAILABLE" or "USED") is hidden, an
 // untaken one (empty state word) shows iff the box is open, any other word leaves it as it is.
 void item_rule(QueryManagerScript* qm, engine::Object* item, bool open);
+// The answer of a tap that has nothing (more) to give: a papery swish and a small wiggle, so that
+// no tap on something that looks tappable goes unanswered.
+void nothing_more(engine::Object* tapped);
+// A small wiggle of an object about its own rotation.
+void wiggle(engine::Object* o);
 // The state word of `name`; "" without a query manager.
 std::string state_of(QueryManagerScript* qm, const std::string& name);
 // True when the item has been taken: its state word is "AVAILABLE" or "USED".

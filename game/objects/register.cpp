@@ -14,6 +14,7 @@
 #include "game/objects/items.hpp"
 #include "game/objects/people.hpp"
 #include "game/objects/pickups.hpp"
+#include "game/objects/tap_answer.hpp"
 
 namespace game {
 
@@ -38,6 +39,7 @@ void register_objects_types() {
   register_items(r);
   register_pickups(r);
   register_people(r);
+  register_tap_answer(r);
   register_gimmicks(r);
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/anim/tween.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/timers.hpp"
 #include "engine/platform/prefs.hpp"
 #include "engine/ui/input.hpp"
 #include "engine/ui/widgets.hpp"
@@ -55,6 +56,7 @@ bool StageSelect::IsOpen(const std::vector<int>& flags, int i) {
 
 void StageSelect::start() {
   if (engine::Prefs::instance().get_int("ENDINGSAVE", 9) == 1) show(endingobj, true);
+  if (GuideText) guide_default_ = GuideText->text;
 
   SelectBtns.clear();
   if (engine::alive(SelectBox)) {
@@ -90,6 +92,22 @@ void StageSelect::start() {
     });
     mark(b);
   }
+
+  if (StageManager* sm = StageManager::Find(); sm && !sm->notice.empty()) {
+    ShowNotice(sm->notice);
+    sm->notice.clear();
+  }
+}
+
+void StageSelect::ShowNotice(const std::string& line) {
+  if (!engine::alive(GuideText)) return;
+  GuideText->text = line;
+  auto& timers = engine::Timers::instance();
+  if (notice_timer_) timers.cancel_id(notice_timer_);
+  notice_timer_ = timers.after(&obj(), 3.f, false, [this] {
+    notice_timer_ = 0;
+    if (engine::alive(GuideText)) GuideText->text = guide_default_;
+  }, this, "ShowNotice");
 }
 
 void StageSelect::mark(engine::Object* button) {
@@ -104,8 +122,18 @@ void StageSelect::mark(engine::Object* button) {
   const int i = el->index;
   const int f = clearflgs[i];
   for (auto* m : marks) show(m, false);
-  if (IsOpen(clearflgs, i)) {
-    set_taps(button, true);
+  // Every tile takes taps: a closed one answers with a shake and a line.
+  set_taps(button, true);
+  const bool built = StageManager::IsBuilt(i + 1);
+  show(button->find_child("soon"), !built);
+  show(button->find_child("Label"), built);
+  // A stage not built yet is greyed a little, so it reads as "not yet" before it is tapped.
+  if (auto* img = button->get_component<engine::Image>()) img->color = built ? engine::Color::white() : engine::Color{0.8f, 0.78f, 0.76f, 1.f};
+  TileState state = TileState::open;
+  if (!built) {
+    state = TileState::unbuilt;
+    show(deny, false);
+  } else if (IsOpen(clearflgs, i)) {
     // Only a real flag earns a mark: with the flags missing (0) stage 1 is open but unmarked.
     if (!marks.empty()) {
       if (f == 9) show(marks.back(), true);
@@ -113,9 +141,10 @@ void StageSelect::mark(engine::Object* button) {
     }
     show(deny, false);
   } else {
-    set_taps(button, false);
+    state = TileState::locked;
     if (f == 9) show(deny, true);
   }
+  states_.emplace_back(button, state);
 }
 
 engine::Object* StageSelect::button_at(engine::Object* hit) const {
@@ -127,9 +156,35 @@ engine::Object* StageSelect::button_at(engine::Object* hit) const {
   return hit;
 }
 
+StageSelect::TileState StageSelect::state_of(const engine::Object* button) const {
+  for (auto& [b, state] : states_)
+    if (b == button) return state;
+  return TileState::locked;
+}
+
+void StageSelect::refuse(engine::Object* button, TileState state, int stage) {
+  SoundManager::Instance()->playSE("stage10_err");
+  auto& tw = engine::Tweens::instance();
+  tw.kill_owner(button);
+  button->rect().rotation = 0;
+  tw.play(button, engine::Tween::punch([button] { return button->rect().rotation; },
+                                       [button](float r) { button->rect().rotation = r; }, 8.f, 0.4f, 6, 0.6f));
+  if (state == TileState::unbuilt)
+    ShowNotice("ステージ" + std::to_string(stage) + "は まだ じゅんびちゅう だよ。");
+  else
+    ShowNotice("まえの ステージを クリアすると あそべるよ。");
+  for (engine::Object* b : SelectBtns) show(b->find_child("highlight"), false);
+}
+
 void StageSelect::OnClick(engine::Object* tapped) {
   engine::Object* t = button_at(tapped);
   if (!engine::alive(t) || leaving_) return;
+  if (std::find(SelectBtns.begin(), SelectBtns.end(), t) != SelectBtns.end())
+    if (TileState state = state_of(t); state != TileState::open) {
+      SelectElement* el = element_of(t);
+      refuse(t, state, el ? el->index + 1 : 0);
+      return;
+    }
   if (SelectElement* el = element_of(t); el && el->index >= 0) StageManager::Instance()->stageno = el->index + 1;
   engine::Object* highlight = t->find_child("highlight");
   if (!highlight) return;
@@ -171,6 +226,7 @@ void StageSelect::bind(engine::Binder<StageSelect>& b) {
       .ref<&StageSelect::btns>("btns")
       .ref<&StageSelect::endingobj>("endingobj")
       .ref<&StageSelect::SelectBox>("SelectBox")
+      .ref<&StageSelect::GuideText>("GuideText")
       .method<&StageSelect::OnClick>("OnClick")
       .method<&StageSelect::GoStage>("GoStage")
       .method<&StageSelect::GoTitle>("GoTitle")

@@ -22,6 +22,14 @@ constexpr AreaStageRow kRows[] = {
     {.area = 'A', .stage = 8, .path = "a_riceball/dish/riceball", .on = false},
     {.area = 'A', .stage = 8, .path = "a_diary", .on = true},
     // B 庭先
+    // Stage 1: the garden of the first day: father weeding, the caretaker passing by the hedge;
+    // the children stay near the house (no way on to the steps).
+    {.area = 'B', .stage = 1, .path = "next", .on = false},
+    {.area = 'B', .stage = 1, .path = "b_calendar", .on = false},
+    {.area = 'B', .stage = 1, .path = "b_kibako_inputbox", .on = false},
+    {.area = 'B', .stage = 1, .path = "b_weeding_papa", .on = true},
+    {.area = 'B', .stage = 1, .path = "b_caretaker", .on = true},
+    {.area = 'B', .stage = 1, .path = "b_laundry", .on = false},
     {.area = 'B', .stage = 2, .path = "b_laundry_key", .on = true},
     {.area = 'B', .stage = 2, .path = "b_mama", .on = true},
     {.area = 'B', .stage = 2, .path = "next", .on = false},

@@ -216,12 +216,28 @@ void GameController::ShowTassei() {
 
 void GameController::OnShowResult(engine::Object* tassei) {
   if (engine::alive(tassei)) tassei->set_active(false);
+  // The card's own buttons take over from the early "next" of the clear animation: one way on.
+  if (engine::alive(ResultWindow))
+    if (engine::Object* next = ResultWindow->find_path("Header/NextBtn")) next->set_active(false);
   if (engine::alive(ResultHeader)) ResultHeader->set_active(true);
   if (engine::alive(ResultFooter)) ResultFooter->set_active(true);
 }
 
 void GameController::NextStage() {
   if (!fademanager) fademanager = FadeManager::Instance();
+  // After the last stage built so far the story waits: back to the stage select, which says so.
+  if (!stagemanager) stagemanager = StageManager::Find();
+  const int next = stagemanager ? stagemanager->stageno : 0;
+  if (next > 0 && !StageManager::IsBuilt(next)) {
+    engine::log::info("game", "NextStage: stage {} is not built yet; to the stage select", next);
+    if (stagemanager) {
+      stagemanager->notice = "つぎの おはなしは まだ じゅんびちゅう だよ。";
+      stagemanager->stageno = next - 1;
+    }
+    banner("RectBannerHide");
+    GoStageSelect();
+    return;
+  }
   banner("BannerHide");
   fademanager->LoadScene(scene_names::Game, 2.f);
   banner("RectBannerHide");

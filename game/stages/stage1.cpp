@@ -37,7 +37,8 @@ engine::Routine Stage1::CheckLunchRoutine() {
 
 void Stage1::LunchEvent01() {
   if (engine::alive(upwinController)) upwinController->push("a_lunch", "w_", false, "", std::string("A"));
-  set_back_shown(false);
+  // The meal keeps its way back like every close-up; the set table brings the player back to it.
+  set_back_shown(true);
   if (engine::alive(gameController)) gameController->SerifShow("st01_event_lunch_02");
 }
 

@@ -209,7 +209,8 @@ void HintController::CsVHintLoadedMake() {
       engine::log::info(kCh, "6666");
       set_active(KotaeTabBtn, false);
       set_active(box_kotae, false);
-      set_active(HintTabBtn, true);
+      // A lone hint tab above the card says nothing its title does not: the tabs come together.
+      set_active(HintTabBtn, false);
       set_tab_marker(true);
       isnowshow_hint = true;
     }
@@ -247,10 +248,11 @@ void HintController::Init() {
 }
 
 void HintController::push_Hint_tabbtn() {
-  set_active(HintTabBtn, true);
   // The answer tab belongs to the states in which the hint is open: a tap on the hint tab while
-  // the hint is locked must not bring it forward.
-  set_active(KotaeTabBtn, has_answer() && isHint == kFlagDone);
+  // the hint is locked must not bring it forward. Without it the hint tab goes too.
+  const bool tabs = has_answer() && isHint == kFlagDone;
+  set_active(HintTabBtn, tabs);
+  set_active(KotaeTabBtn, tabs);
   set_tab_marker(true);
   set_active(box_kotae, false);
   set_active(AnswerView, false);
@@ -325,7 +327,10 @@ void HintController::Rewardok() {
     set_active(AnswerView, false);
     set_active(AnswerTextContent, false);
     set_active(Content, true);
-    if (has_answer()) set_active(KotaeTabBtn, true);
+    if (has_answer()) {
+      set_active(HintTabBtn, true);
+      set_active(KotaeTabBtn, true);
+    }
     show_content(Content);
     Init();
   } else if (isKotaeReward) {

@@ -30,16 +30,19 @@ SerifRange find_serif_range(const SheetRows& rows, std::string_view key) {
 }
 
 std::string speaker_name(std::string_view key) {
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 9> kNames = {{
-      {"ane", "お姉ちゃん"},
+  // The cast and their name tags as content/STORY.md fixes them: names, not "ぼく" or
+  // "お姉ちゃん", and in kana where a child reader would not know the kanji.
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 10> kNames = {{
+      {"ane", "ひなた"},
       {"ai", "あいちゃん"},
       {"ichiro", "いちろう"},
       {"titi", "お父さん"},
-      {"dagashiya", "駄菓子屋"},
-      {"radiotaiso", "管理人さん"},
+      {"dagashiya", "だがしや"},
+      {"radiotaiso", "かんりにんさん"},
       {"takeshi", "たけし"},
-      {"boku", "ぼく"},
+      {"boku", "そうた"},
       {"haha", "お母さん"},
+      {"baba", "おばあちゃん"},
   }};
   for (auto& [k, name] : kNames)
     if (k == key) return std::string(name);

@@ -43,7 +43,7 @@ struct SerifRange {
 };
 SerifRange find_serif_range(const SheetRows& rows, std::string_view key);
 
-// The name tag of a speaker key ("ane" -> "お姉ちゃん"); the empty text for any other key.
+// The name tag of a speaker key ("ane" -> "ひなた"); the empty text for any other key.
 std::string speaker_name(std::string_view key);
 
 // The seconds of a wait command ("wait2" -> 2); -1 when the rest is not a whole number.

@@ -55,7 +55,8 @@ class Stage1Locks : public Stage1Scene {
     SuccessProbe* probe = nullptr;
   };
   // A lock window `script` with `wheels` controls and displays, on a fresh object of the canvas.
-  Lock make_lock(const std::string& script, int wheels, std::vector<int> answer, const std::string& variant = "InputBox") {
+  Lock make_lock(const std::string& script, int wheels, std::vector<int> answer, const std::string& variant = "InputBox",
+                 bool down_arrows = false) {
     Lock l;
     add_row(script.substr(2), std::string(1, char(std::toupper(script[2]))));
     l.obj = find("/Canvas")->add_child(script);
@@ -66,6 +67,12 @@ class Stage1Locks : public Stage1Scene {
       c->rect().pos = {float(100 * k), 400};
       c->add_component<engine::Image>();
       c->add_component<engine::Button>();
+      if (down_arrows) {
+        engine::Object* d2 = l.obj->add_child("input_down" + std::to_string(k));
+        d2->rect().pos = {float(100 * k), 500};
+        d2->add_component<engine::Image>();
+        d2->add_component<engine::Button>();
+      }
     }
     l.probe = static_cast<SuccessProbe*>(engine::Registry::instance().add_to(l.obj, "SuccessProbe"));
     l.window = static_cast<game::w_input_box_common*>(engine::Registry::instance().add_to(l.obj, script));
@@ -97,9 +104,26 @@ TEST_F(Stage1Locks, ALastPressThatLeavesTheSettingRightRestartsTheTimerAndTheLoc
   EXPECT_NE(qm()->GetObjectData("a_tunacan_inputbox"), "OPEN");
   advance(0.1f);
   EXPECT_EQ(l.probe->successes, 1);
+  // The latch clicks and the code stays on show, the wheels still, before the lock opens.
+  EXPECT_NE(qm()->GetObjectData("a_tunacan_inputbox"), "OPEN");
+  press(l, 1);
+  EXPECT_EQ(l.box->Locknums[0], 0) << "the wheels do not turn during the pause";
+  advance(0.45f);
   EXPECT_EQ(qm()->GetObjectData("a_tunacan_inputbox"), "OPEN");
   advance(1.f);
   EXPECT_EQ(l.probe->successes, 1);
+}
+
+TEST_F(Stage1Locks, TheWheelsTurnDownAsWellAsUp) {
+  Lock l = make_lock("w_a_tunacan_inputbox", 4, {9, 0, 0, 1}, "InputBox", true);
+  auto down = [&](int k) { l.obj->find_child("input_down" + std::to_string(k))->get_component<engine::Button>()->click(); };
+  down(1);  // 0 wraps back to 9 at once
+  EXPECT_EQ(l.box->Locknums[0], 9);
+  EXPECT_EQ(l.obj->find_child("input_disp1")->get_component<engine::Image>()->src, "art/stage1/digit_9.svg");
+  press(l, 4, 2);
+  down(4);
+  EXPECT_EQ(l.box->Locknums[3], 1);
+  EXPECT_TRUE(l.box->isadtime) << "9001 by one press down, two up and one down";
 }
 
 TEST_F(Stage1Locks, AnUnmetPreconditionKeepsTheLockShutUntilTheNextPressAfterItHolds) {
@@ -115,6 +139,7 @@ TEST_F(Stage1Locks, AnUnmetPreconditionKeepsTheLockShutUntilTheNextPressAfterItH
   press(l, 2, 10);
   advance(0.35f);
   EXPECT_EQ(l.probe->successes, 1);
+  advance(0.45f);
   EXPECT_EQ(qm()->GetObjectData("a_hasamicase_inputbox"), "OPEN");
 }
 
@@ -191,17 +216,44 @@ TEST_F(Stage1Locks, AnOrderLockPressOutOfTurnStartsANewAttemptAsItsFirstPress) {
   EXPECT_TRUE(l.box->isadtime);
 }
 
-TEST_F(Stage1Locks, TheWoodenBoxOpensOnItsShelfAndItsTriggerThenDoesNothing) {
+TEST_F(Stage1Locks, TheWoodenBoxOpensOnlyAfterLunchOnItsShelfAndItsTriggerThenOnlyWiggles) {
   tap_screen("a_tana");
   ASSERT_EQ(shown_window(), "w_a_tana");
   EXPECT_FALSE(shown(std::string(kShown) + "w_a_tana/item_cable")) << "the cable waits inside the closed box";
+  engine::Object* lock = nullptr;
+  auto dial_0824 = [&] {
+    for (auto [control, times] : {std::pair{2, 8}, std::pair{3, 2}, std::pair{4, 4}})
+      for (int i = 0; i < times; ++i) lock->find_child("input" + std::to_string(control))->get_component<engine::Button>()->click();
+  };
+
+  // Before lunch, whose talk gives the clue, the box says so and its right code does nothing.
   tap_window("w_a_tana/a_kibako_inputbox");
+  EXPECT_TRUE(talking()) << "a line that the code is not known yet";
+  ASSERT_TRUE(read_to_end());
   settle();
   ASSERT_EQ(shown_window(), "w_a_kibako_inputbox");
-  engine::Object* lock = find(std::string(kShown) + "w_a_kibako_inputbox");
-  for (auto [control, times] : {std::pair{2, 8}, std::pair{3, 2}, std::pair{4, 4}})
-    for (int i = 0; i < times; ++i) lock->find_child("input" + std::to_string(control))->get_component<engine::Button>()->click();
+  lock = find(std::string(kShown) + "w_a_kibako_inputbox");
+  dial_0824();
+  advance(1.f);
+  EXPECT_EQ(qm()->GetObjectData("a_kibako_inputbox"), "") << "the box cannot open before lunch";
+  ASSERT_TRUE(tap("/Canvas/UpRoot/UpWindow/Back"));
+  settle();
+
+  qm()->UpdObjectData("st01_eat_lunch", "CHECK");
+  tap_window("w_a_tana/a_kibako_inputbox");
+  EXPECT_FALSE(talking()) << "after lunch the box opens its lock at once";
+  settle();
+  ASSERT_EQ(shown_window(), "w_a_kibako_inputbox");
+  lock = find(std::string(kShown) + "w_a_kibako_inputbox");
+  for (int k = 2; k <= 4; ++k)  // the wheels were left at 0824: turn them back to 0 first
+    for (int i = 0; i < 10 - std::vector<int>{0, 0, 8, 2, 4}[size_t(k)]; ++i)
+      lock->find_child("input" + std::to_string(k))->get_component<engine::Button>()->click();
+  advance(0.5f);
+  dial_0824();
   advance(0.35f);
+  EXPECT_NE(qm()->GetObjectData("a_kibako_inputbox"), "OPEN") << "the code stays on show a moment";
+  EXPECT_EQ(shown_window(), "w_a_kibako_inputbox");
+  advance(0.45f);
   EXPECT_EQ(qm()->GetObjectData("a_kibako_inputbox"), "OPEN");
   EXPECT_EQ(shown_window(), "w_a_tana") << "the lock closes and the shelf is shown again";
   EXPECT_TRUE(shown(std::string(kShown) + "w_a_tana/kibako_opened"));
@@ -210,10 +262,12 @@ TEST_F(Stage1Locks, TheWoodenBoxOpensOnItsShelfAndItsTriggerThenDoesNothing) {
   settle();
   const auto before = uw()->LIFO;
   // The opened box lies over the trigger; a tap that reaches the trigger all the same:
-  area("A")->actionTask(find(std::string(kShown) + "w_a_tana/a_kibako_inputbox"));
-  frames(1);
+  engine::Object* trigger = find(std::string(kShown) + "w_a_tana/a_kibako_inputbox");
+  area("A")->actionTask(trigger);
+  frames(3);
   EXPECT_EQ(uw()->LIFO, before) << "an open lock's trigger opens nothing";
   EXPECT_FALSE(talking());
+  EXPECT_NE(trigger->rect().rotation, 0.f) << "but the tap is answered with a wiggle";
 }
 
 }  // namespace

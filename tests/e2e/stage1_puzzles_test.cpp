@@ -26,7 +26,7 @@ class Stage1Puzzles : public Stage1Scene {
     settle();
     tap_screen("item_chopsticks");
     ASSERT_TRUE(read_to_end());
-    ASSERT_TRUE(tap(std::string(kUpWindow) + "/Back"));
+    EXPECT_EQ(shown_window(), "") << "no close-up of the emptied tray";
     settle();
   }
   game::w_a_table* table() const { return find(std::string(kShown) + "w_a_table")->get_component<game::w_a_table>(); }
@@ -110,7 +110,24 @@ TEST_F(Stage1Puzzles, WrongChopsticksComeBackUntilTheOrderIsRight) {
   EXPECT_EQ(table()->CurrentOrder(), "4312");
   tap_window("w_a_table/back");
   EXPECT_EQ(table()->CurrentOrder(), "4312");
+  EXPECT_TRUE(talking()) << "a tap with nothing selected says what to do";
   EXPECT_EQ(qm()->GetObjectData("st01_set_lunch"), "") << "no lunch without the tea";
+}
+
+TEST_F(Stage1Puzzles, AllFourPairsLaidWrongSaySo) {
+  take_the_tray();
+  tap_screen("a_table");
+  for (auto [pair, place] : {std::pair{"item_chopsticks_01", "back"}, std::pair{"item_chopsticks_02", "right"},
+                             std::pair{"item_chopsticks_03", "front"}}) {
+    select(pair);
+    tap_window(std::string("w_a_table/") + place);
+    EXPECT_FALSE(talking()) << "not yet: a place is still empty";
+  }
+  select("item_chopsticks_04");
+  tap_window("w_a_table/left");
+  ASSERT_TRUE(talking());
+  EXPECT_NE(find(std::string(kPanel) + "/Panel/Text")->get_component<engine::Text>()->text.find("ならべかたが ちがうみたい"),
+            std::string::npos);
 }
 
 TEST_F(Stage1Puzzles, TheSetTableLeadsToLunchAndLunchClearsTheTable) {
@@ -130,7 +147,12 @@ TEST_F(Stage1Puzzles, TheSetTableLeadsToLunchAndLunchClearsTheTable) {
   EXPECT_TRUE(talking());
   ASSERT_TRUE(read_to_end());
   ASSERT_EQ(shown_window(), "w_a_lunch");
-  EXPECT_FALSE(shown(std::string(kUpWindow) + "/Back"));
+  EXPECT_TRUE(shown(std::string(kUpWindow) + "/Back")) << "the meal keeps its way back";
+  // Leaving mid-meal: the set table leads back to it.
+  ASSERT_TRUE(tap(std::string(kUpWindow) + "/Back"));
+  settle();
+  tap_screen("a_table");
+  ASSERT_EQ(shown_window(), "w_a_lunch");
 
   auto* lunch = find(std::string(kShown) + "w_a_lunch")->get_component<game::w_a_lunch>();
   for (int bite = 0; bite < 3; ++bite) {  // a third bite of a finished dish changes nothing
@@ -189,8 +211,10 @@ TEST_F(Stage1Puzzles, TheBigFanNeedsItsCableAndTheBlockerComesDownAfterItsConver
 
   // The cable, as it comes out of the wooden box.
   items()->ItemGet(std::string("item_cable"), {}, false);
-  tap_window("w_a_senpuki/a_cable");  // nothing selected: the socket stays empty
+  tap_window("w_a_senpuki/a_cable");  // nothing selected: the socket stays empty, and says so
   EXPECT_FALSE(shown(std::string(kShown) + "w_a_senpuki/a_cable/obj"));
+  EXPECT_TRUE(talking());
+  ASSERT_TRUE(read_to_end());
   select("item_cable");
   tap_window("w_a_senpuki/a_cable");
   EXPECT_EQ(qm()->GetObjectData("item_cable"), "USED");
@@ -203,12 +227,22 @@ TEST_F(Stage1Puzzles, TheBigFanNeedsItsCableAndTheBlockerComesDownAfterItsConver
   EXPECT_TRUE(shown(std::string(kShown) + "w_a_senpuki/enable"));
   advance(0.6f);
   EXPECT_EQ(shown_window(), "") << "every window closes";
-  EXPECT_TRUE(shown(std::string(kA) + "a_kamihikoki/enable"));
+  EXPECT_FALSE(shown(std::string(kA) + "a_kamihikoki")) << "the breeze blows the paper plane out";
   EXPECT_TRUE(shown(std::string(kA) + "a_senpuki/wind"));
   ASSERT_TRUE(talking());
   EXPECT_TRUE(shown("/Canvas/DenyScreen")) << "the blocker stays up while the fan's conversation runs";
   ASSERT_TRUE(read_to_end());
   EXPECT_FALSE(shown("/Canvas/DenyScreen"));
+  EXPECT_EQ(qm()->GetStageClearFlg(1), 9) << "the plane lies in the garden still";
+
+  // The garden: the plane has landed there; picking it up ends the stage.
+  tap_screen("st01_next");
+  settle();
+  EXPECT_EQ(current_screen(), "B");
+  EXPECT_EQ(map_label(), "庭先");
+  ASSERT_TRUE(tap(std::string(kContent) + "/B/b_kamihikoki"));
+  EXPECT_EQ(qm()->GetObjectData("b_kamihikoki"), "CHECK");
+  ASSERT_TRUE(read_to_end());
   EXPECT_EQ(qm()->GetStageClearFlg(1), 1);
 }
 

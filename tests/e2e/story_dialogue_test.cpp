@@ -24,10 +24,10 @@ TEST_F(StoryDialogue, AConversationReachesTheStageScriptStepByStep) {
   gc()->SerifShow("st00_会話テスト");
   EXPECT_TRUE(shown(kPanel));
   EXPECT_TRUE(shown(std::string(kChars) + "/ane"));
-  EXPECT_EQ(text_of(std::string(kNameTag) + "/Text"), "<color=#ffffff>お姉ちゃん</color>");
+  EXPECT_EQ(text_of(std::string(kNameTag) + "/Text"), "<color=#ffffff>ひなた</color>");
   tap_on();
   EXPECT_EQ(text_of(kLine), "<color=#8FD3F0>ほんとだ。ちょっと 見てみよう。</color>");
-  EXPECT_EQ(text_of(std::string(kNameTag) + "/Text"), "<color=#8FD3F0>ぼく</color>");
+  EXPECT_EQ(text_of(std::string(kNameTag) + "/Text"), "<color=#8FD3F0>そうた</color>");
   tap_on();
   tap_on();  // the wait row
   EXPECT_FALSE(shown(kPanel));

@@ -109,7 +109,7 @@ TEST_F(StoryInGame, AConversationAndTheHintWindowInTheStageScene) {
   advance(2.f);  // the line typed out, the portrait faded in
   shot("game_serif");
   EXPECT_FALSE(shown("/Canvas/UI/UIHeader")) << "the footer hides while the panel is open";
-  EXPECT_EQ(serif->NameTag->text, "<color=#ffffff>お姉ちゃん</color>");
+  EXPECT_EQ(serif->NameTag->text, "<color=#ffffff>ひなた</color>");
   for (int i = 0; i < 10 && serif->SerifArea->active_in_hierarchy(); ++i) {
     advance(1.2f);  // also covers the wait row's second
     if (serif->SerifArea->active_in_hierarchy()) {

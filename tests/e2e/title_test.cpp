@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 namespace stage_testing {
@@ -50,21 +51,28 @@ class Screens : public StageScene {
     return n;
   }
   // One letter a stage: C open and cleared, O open and not cleared, o open without a mark,
-  // L locked (the lock shows), - closed without a mark or a lock.
+  // L locked (the lock shows), - closed without a mark or a lock, S not built ("じゅんびちゅう").
   std::string marks() {
     std::string out;
+    auto* select = find("/StageSelect")->get_component<game::StageSelect>();
     for (int s = 1; s <= 12; ++s) {
       char name[48];
       std::snprintf(name, sizeof name, "/StageSelect/SelectBox/stage%02d", s);
       Object* b = find(name);
       if (!b) return out + "?";
-      const bool taps = b->get_component<engine::Image>()->raycast_target;
+      using State = game::StageSelect::TileState;
+      const State state = select->state_of(b);
       const bool cleared = b->find_child("icon1")->active_self();
       const bool open = b->find_child("icon2")->active_self();
       const bool lock = b->find_child("deny")->active_self();
+      const bool soon = b->find_child("soon")->active_self();
       EXPECT_FALSE(b->find_child("highlight")->active_self()) << "stage " << s << " starts selected";
+      EXPECT_TRUE(b->get_component<engine::Image>()->raycast_target) << "stage " << s << " answers taps";
+      EXPECT_EQ(soon, state == State::unbuilt) << "stage " << s;
+      EXPECT_NE(soon, b->find_child("Label")->active_self()) << "stage " << s;
       if (cleared && open) out += '2';
-      else if (taps) out += cleared ? 'C' : open ? 'O' : 'o';
+      else if (state == State::unbuilt) out += (cleared || open || lock) ? '!' : 'S';
+      else if (state == State::open) out += cleared ? 'C' : open ? 'O' : 'o';
       else out += (cleared || open) ? '!' : lock ? 'L' : '-';
     }
     return out;
@@ -126,21 +134,25 @@ TEST_F(Screens, TheTitleButtonsLeaveOnceForTheirScene) {
 // ---------------------------------------------------------------- stage select
 
 TEST_F(Screens, TheStageMarksFollowTheClearFlags) {
+  const std::set<int> all = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
   struct Case {
     const char* what;
     std::map<int, int> flags;
     bool no_rows;
+    std::set<int> built;
     const char* expected;
   } cases[] = {
-      {"a new game", {}, false, "OLLLLLLLLLLL"},
-      {"stages 1 to 3 cleared", {{1, 1}, {2, 1}, {3, 1}}, false, "CCCOLLLLLLLL"},
-      {"a cleared stage after one not cleared", {{6, 1}}, false, "OLLLLCOLLLLL"},
+      {"a new game", {}, false, all, "OLLLLLLLLLLL"},
+      {"stages 1 to 3 cleared", {{1, 1}, {2, 1}, {3, 1}}, false, all, "CCCOLLLLLLLL"},
+      {"a cleared stage after one not cleared", {{6, 1}}, false, all, "OLLLLCOLLLLL"},
       {"every stage cleared", {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 1}, {8, 1}, {9, 1}, {10, 1}, {11, 1}, {12, 1}},
-       false, "CCCCCCCCCCCC"},
-      {"a flag that is neither 1 nor 9", {{1, 1}, {3, 0}}, false, "COLLLLLLLLLL"},
-      {"no stage rows at all (last: the rows are gone)", {}, true, "oLLLLLLLLLLL"},
+       false, all, "CCCCCCCCCCCC"},
+      {"a flag that is neither 1 nor 9", {{1, 1}, {3, 0}}, false, all, "COLLLLLLLLLL"},
+      {"stages not built yet, cleared or not", {{1, 1}, {2, 1}, {5, 1}}, false, {1, 2, 3}, "CCOSSSSSSSSS"},
+      {"no stage rows at all (last: the rows are gone)", {}, true, all, "oLLLLLLLLLLL"},
   };
   for (auto& c : cases) {
+    game::StageManager::BuiltStagesForTests built(c.built);
     if (c.no_rows) drop_stage_rows();
     else reset_flags();
     set_flags(c.flags);
@@ -150,7 +162,21 @@ TEST_F(Screens, TheStageMarksFollowTheClearFlags) {
   }
 }
 
+TEST_F(Screens, WithTheShippedContentOnlyBuiltStagesAreOffered) {
+  // Built is decided from what ships: stage 1 has its script and its checkpoint rows.
+  EXPECT_TRUE(game::StageManager::IsBuilt(1));
+  EXPECT_FALSE(game::StageManager::IsBuilt(0));
+  EXPECT_FALSE(game::StageManager::IsBuilt(13)) << "no script, no rows";
+  ASSERT_TRUE(load("StageSelectScene"));
+  frames(1);
+  const int last = game::StageManager::LastBuilt();
+  ASSERT_GE(last, 1);
+  std::string expected = "O" + std::string(size_t(last - 1), 'L') + std::string(size_t(12 - last), 'S');
+  EXPECT_EQ(marks(), expected);
+}
+
 TEST_F(Screens, TheFirstTapSelectsAStageTheSecondEntersIt) {
+  game::StageManager::BuiltStagesForTests built({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
   set_flags({{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}});
   game::StageManager::Instance()->stageno = 2;
   ASSERT_TRUE(load("StageSelectScene"));
@@ -163,12 +189,31 @@ TEST_F(Screens, TheFirstTapSelectsAStageTheSecondEntersIt) {
       if (b->find_child("highlight")->active_self()) out += b->name() + " ";
     return out;
   };
+  const std::string guide = find("/StageSelect/Guide/Text")->get_component<engine::Text>()->text;
 
-  // A locked stage takes no tap: nothing is chosen.
-  Object* locked = find(box + "stage09");
-  tap_point(locked->world_center().x, locked->world_center().y);
-  EXPECT_EQ(selected(), "");
-  EXPECT_EQ(game::StageManager::Instance()->stageno, 2);
+  // A locked stage and one not built yet answer a tap with a shake, a sound and a line, and
+  // nothing is chosen.
+  struct Refused {
+    const char* tile;
+    const char* line;
+  } refused[] = {{"stage09", "まえの ステージを クリアすると あそべるよ。"},
+                 {"stage11/Num", "ステージ11は まだ じゅんびちゅう だよ。"}};
+  for (auto& r : refused) {
+    Object* t = find(box + r.tile);
+    tap_point(t->world_center().x, t->world_center().y);
+    EXPECT_EQ(selected(), "") << r.tile;
+    EXPECT_EQ(game::StageManager::Instance()->stageno, 2) << r.tile;
+    EXPECT_TRUE(has_se(queued_se(), "stage10_err")) << r.tile;
+    frames(6);
+    Object* tile = t->name() == "Num" ? t->parent() : t;
+    EXPECT_NE(tile->rect().rotation, 0.f) << r.tile << " shakes";
+    EXPECT_EQ(find("/StageSelect/Guide/Text")->get_component<engine::Text>()->text, r.line);
+    advance(1.f);
+    EXPECT_EQ(tile->rect().rotation, 0.f) << r.tile << " comes to rest";
+  }
+  advance(3.f);
+  EXPECT_EQ(find("/StageSelect/Guide/Text")->get_component<engine::Text>()->text, guide) << "the guide line comes back";
+  EXPECT_FALSE(logged("LoadSceneLoadScene"));
 
   ASSERT_TRUE(tap(box + "stage05"));
   EXPECT_EQ(selected(), "stage05 ");
@@ -187,6 +232,14 @@ TEST_F(Screens, TheFirstTapSelectsAStageTheSecondEntersIt) {
   advance(2.2f);
   EXPECT_EQ(engine::SceneManager::instance().active_scene(), "Game");
   EXPECT_EQ(game::StageManager::Instance()->stageno, 7);
+}
+
+TEST_F(Screens, ANoticeLeftForTheStageSelectShowsOnItsGuideLine) {
+  game::StageManager::Instance()->notice = "つぎの ステージは じゅんびちゅう。";
+  ASSERT_TRUE(load("StageSelectScene"));
+  frames(1);
+  EXPECT_EQ(find("/StageSelect/Guide/Text")->get_component<engine::Text>()->text, "つぎの ステージは じゅんびちゅう。");
+  EXPECT_EQ(game::StageManager::Instance()->notice, "") << "shown once";
 }
 
 TEST_F(Screens, TheStageSelectButtonsLeaveForTheirScenes) {

@@ -2,21 +2,26 @@
 // is in the conversation sheet, every "event:" row names a method of a stage script, every
 // checkpoint's hint number has its hint row, every object row of a screen has its scene object
 // and every scene object named like an object row has its row, every picture, animation clip and
-// sound named exists, and every walkthrough parses. Prints what is missing (file and line) and
-// exits 1; exits 0 when all is well.
+// sound named exists, every walkthrough parses, and every conversation line, hint and opening page
+// fits its panel with the real font, its lines breaking only at the spaces between phrases (no
+// phrase longer than a line, no more lines than the panel shows). Prints what is missing (file
+// and line) and exits 1; exits 0 when all is well.
 //
 // usage: mz_content_check REPO_ROOT
 #include "engine/core/registry.hpp"
 #include "game/app/registration.hpp"
 #include "game/app/walkthrough.hpp"
 #include "game/data/csv_reader.hpp"
+#include "engine/render/text.hpp"
 
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -117,6 +122,11 @@ struct Checker {
         if (k == "src" && v.is_string() && !v.get<std::string>().empty() && !fs::exists(content / v.get<std::string>()))
           report(rel(file) + ": " + path, "picture " + v.get<std::string>() + " does not exist");
         if (k == "autoplay" && v.is_string() && !v.get<std::string>().empty()) need_clip(v, rel(file));
+        // A TapAnswer names the line and the sound a tap on its object gives.
+        if (k == "type" && v == "TapAnswer") {
+          if (j.contains("line") && j["line"].is_string() && !j["line"].get<std::string>().empty()) need_key(j["line"], rel(file));
+          if (j.contains("se") && j["se"].is_string() && !j["se"].get<std::string>().empty()) need_sound(j["se"], rel(file));
+        }
         if (k == "method" && v.is_string() && j.contains("args") && j["args"].is_array() && !j["args"].empty() &&
             j["args"][0].is_string()) {
           const std::string m = v, a = j["args"][0];
@@ -268,6 +278,111 @@ struct Checker {
         report(o.file + ": " + o.path, "scene object \"" + o.name + "\" has no row in OBJECTDATA");
   }
 
+  // --- text fit
+  // The Text component of the object at `names` (a path of object names from the file's root).
+  std::optional<std::pair<engine::TextStyle, engine::Vec2>> text_box(const fs::path& file,
+                                                                     const std::vector<std::string>& names) {
+    json j = json::parse(read(file), nullptr, false);
+    if (j.is_discarded()) return std::nullopt;
+    std::vector<const json*> level;
+    if (j.contains("object")) level.push_back(&j["object"]);
+    if (j.contains("objects"))
+      for (auto& o : j["objects"]) level.push_back(&o);
+    const json* found = nullptr;
+    for (size_t k = 0; k < names.size(); ++k) {
+      found = nullptr;
+      for (const json* o : level)
+        if (o->value("name", "") == names[k]) found = o;
+      if (!found) return std::nullopt;
+      level.clear();
+      if (found->contains("children"))
+        for (auto& c : (*found)["children"]) level.push_back(&c);
+    }
+    if (!found || !found->contains("rect") || !found->contains("components")) return std::nullopt;
+    const json& rect = (*found)["rect"];
+    engine::Vec2 size;
+    if (rect.contains("xywh")) size = {rect["xywh"][2].get<float>(), rect["xywh"][3].get<float>()};
+    else if (rect.contains("size")) size = {rect["size"][0].get<float>(), rect["size"][1].get<float>()};
+    else return std::nullopt;
+    for (auto& c : (*found)["components"]) {
+      if (c.value("type", "") != "Text") continue;
+      engine::TextStyle st;
+      st.size = c.value("size", 32);
+      st.line_spacing = c.value("line_spacing", 1.f);
+      return std::pair{st, size};
+    }
+    return std::nullopt;
+  }
+
+  // A text laid out in its box: every line that a wrap starts must follow a space, and the lines
+  // must fit the box's height unless it scrolls.
+  void check_fit(const std::string& text, const engine::TextStyle& style, engine::Vec2 box, bool scrolls,
+                 const std::string& where, engine::TextMeasurer& m) {
+    if (text.empty()) return;
+    engine::TextLayout layout = engine::layout_text(text, style, box, m);
+    std::u32string plain;
+    for (auto& span : engine::parse_rich_text(text, style.size, style.color))
+      for (size_t i = 0; i < span.text.size();) {
+        unsigned char c = span.text[i];
+        int len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : 4;
+        char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+        for (int k = 1; k < len && i + k < span.text.size(); ++k) cp = (cp << 6) | (span.text[i + k] & 0x3F);
+        i += len;
+        if (cp != U'\r') plain += cp;
+      }
+    for (size_t l = 1; l < layout.lines.size(); ++l) {
+      const int first = layout.lines[l].first_char;
+      if (first <= 0 || first > int(plain.size())) continue;
+      const char32_t before = plain[first - 1];
+      if (before == U'\n' || before == U' ' || before == U'\u3000') continue;
+      std::string line;
+      for (auto& run : layout.lines[l].runs) line += run.text;
+      report(where, "a phrase is broken at a line end: the line \"" + line + "\" starts inside a word");
+      break;
+    }
+    if (!scrolls && layout.size.y > box.y + 1)
+      report(where, "the text needs " + std::to_string(layout.lines.size()) + " lines and does not fit its panel");
+  }
+
+  void check_text_fit() {
+    engine::FontLibrary fonts;
+    if (!fonts.available()) {
+      report("font", "the game's font is missing; texts could not be measured");
+      return;
+    }
+    engine::FontMeasurer m(fonts);
+    auto serif = text_box(content / "prefabs/story/serif_window.json", {"SerifWindow", "SerifArea", "Panel", "Text"});
+    auto hint_box = text_box(content / "prefabs/story/hint_window.json",
+                         {"HintWindow", "Card", "Front", "ContentScrollRect", "Content"});
+    auto opening = text_box(content / "scenes/OpeningScene.json", {"Opening", "SerifArea", "Panel", "Text"});
+    if (!serif) report("content/prefabs/story/serif_window.json", "no conversation text box to measure lines in");
+    if (!hint_box) report("content/prefabs/story/hint_window.json", "no hint text box to measure hints in");
+    if (!opening) report("content/scenes/OpeningScene.json", "no opening text box to measure pages in");
+    if (serif)
+      for (size_t i = 1; i < stage.size(); ++i)
+        check_fit(cell(stage[i], 6), serif->first, serif->second, false, "STAGE.csv:" + std::to_string(i + 1), m);
+    if (hint_box)
+      for (size_t i = 1; i < hint.size(); ++i)
+        for (size_t col : {size_t(1), size_t(3)})
+          check_fit(cell(hint[i], col), hint_box->first, hint_box->second, true,
+                    "HINT.csv:" + std::to_string(i + 1), m);
+    if (opening) {
+      json j = json::parse(read(content / "scenes/OpeningScene.json"), nullptr, false);
+      std::function<void(const json&)> pages = [&](const json& x) {
+        if (x.is_object()) {
+          if (x.value("type", "") == "Opening" && x.contains("textList"))
+            for (size_t k = 0; k < x["textList"].size(); ++k)
+              check_fit(x["textList"][k].get<std::string>(), opening->first, opening->second, false,
+                        "OpeningScene.json: page " + std::to_string(k + 1), m);
+          for (auto& [key, v] : x.items()) pages(v);
+        } else if (x.is_array()) {
+          for (auto& e : x) pages(e);
+        }
+      };
+      pages(j);
+    }
+  }
+
   void check_walkthroughs() {
     if (!fs::exists(content / "walkthroughs")) return;
     for (auto& e : fs::directory_iterator(content / "walkthroughs")) {
@@ -296,6 +411,7 @@ int main(int argc, char** argv) {
   c.read_code();
   c.check_sheets();
   c.check_walkthroughs();
+  c.check_text_fit();
   // One line per place, in a stable order.
   std::sort(c.problems.begin(), c.problems.end());
   c.problems.erase(std::unique(c.problems.begin(), c.problems.end()), c.problems.end());

@@ -70,7 +70,7 @@ TEST_F(HintTest, ACheckpointWithAnAnswerGoesThroughThreeStates) {
   start(kSerif, kHints);
   qm()->UpdObjectData("obj_a", "CHECK");  // checkpoint 1 solved: hint 2 is current
   open_window();
-  EXPECT_EQ(view(), "tabs:H on:H overlay:box page:-") << "hint locked: only the hint tab, with the ad overlay";
+  EXPECT_EQ(view(), "tabs: on:- overlay:box page:-") << "hint locked: no lone tab, only the ad overlay";
 
   ASSERT_TRUE(tap(at("Card/box/MiruBtn")));
   watch_ad(true);
@@ -132,7 +132,7 @@ TEST_F(HintTest, TheNextCheckpointIsShownOnceOneIsSolved) {
 
   qm()->UpdObjectData("obj_a", "CHECK");
   open_window();
-  EXPECT_EQ(view(), "tabs:H on:H overlay:box page:-") << "the next checkpoint, locked";
+  EXPECT_EQ(view(), "tabs: on:- overlay:box page:-") << "the next checkpoint, locked";
   EXPECT_EQ(text_of(at("Card/Front/ContentScrollRect/Content")), "ヒントB");
 }
 

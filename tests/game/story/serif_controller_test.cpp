@@ -45,14 +45,14 @@ TEST_F(SerifTest, LinesCarryTheirColourSpeakerPortraitAndEvents) {
   EXPECT_TRUE(panel_open());
   EXPECT_FALSE(shown("/Canvas/UI/UIHeader")) << "the footer hides while the panel is open";
   EXPECT_EQ(line(), "<color=#ff0000>一行目</color>");
-  EXPECT_EQ(name_tag(), "<color=#ff0000>お姉ちゃん</color>");
+  EXPECT_EQ(name_tag(), "<color=#ff0000>ひなた</color>");
   EXPECT_TRUE(shown(kNameTag));
   EXPECT_TRUE(shown(std::string(kChars) + "/ane"));
   EXPECT_FALSE(shown(std::string(kChars) + "/boku"));
 
   next();
   EXPECT_EQ(line(), "<color=#ffffff>二行目</color>") << "a line without a colour is white again";
-  EXPECT_EQ(name_tag(), "<color=#ffffff>ぼく</color>");
+  EXPECT_EQ(name_tag(), "<color=#ffffff>そうた</color>");
   EXPECT_EQ(stage()->got, std::vector<std::string>{"Stage_Event"}) << "the event row reaches the stage script";
 
   next();

@@ -45,9 +45,9 @@ TEST(SerifSpeakers, EveryKeyOfTheTableAndNothingElse) {
     const char* key;
     const char* name;
   } cases[] = {
-      {"ane", "お姉ちゃん"}, {"ai", "あいちゃん"},  {"ichiro", "いちろう"},    {"titi", "お父さん"},
-      {"dagashiya", "駄菓子屋"}, {"radiotaiso", "管理人さん"}, {"takeshi", "たけし"}, {"boku", "ぼく"},
-      {"haha", "お母さん"},  {"Ane", ""},          {"ane ", ""},           {"kuma", ""},
+      {"ane", "ひなた"}, {"ai", "あいちゃん"},  {"ichiro", "いちろう"},    {"titi", "お父さん"},
+      {"dagashiya", "だがしや"}, {"radiotaiso", "かんりにんさん"}, {"takeshi", "たけし"}, {"boku", "そうた"},
+      {"haha", "お母さん"},  {"baba", "おばあちゃん"}, {"Ane", ""}, {"ane ", ""}, {"kuma", ""},
   };
   for (auto& c : cases) EXPECT_EQ(speaker_name(c.key), c.name) << c.key;
 }
