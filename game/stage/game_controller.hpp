@@ -26,13 +26,14 @@ class FadeManager;
 class ScreenController;
 class StageManager;
 class SerifEvents;
+class HintController;
 class Bloker;
 
 class GameController : public engine::Component {
  public:
   MZ_SCRIPT(GameController, engine::Component);
   engine::Object* Game_ = nullptr;
-  engine::Object* hintController = nullptr;
+  HintController* hintController = nullptr;
   ScreenController* screenController = nullptr;
   engine::Object* serifController = nullptr;
   engine::Object* ChapterWindow = nullptr;

@@ -158,8 +158,7 @@ void StageCommon::bind(engine::Binder<StageCommon>& b) {
       .method<&StageCommon::UseDependItem>("UseDependItem")
       .method<&StageCommon::SafetyItemUse>("SafetyItemUse")
       .property<&StageCommon::IsStageKaishi>("IsStageKaishi")
-      .property<&StageCommon::IsBellSound>("IsBellSound")
-      .field<&StageCommon::IsBellSound>("IsBellSound");
+      .member<&StageCommon::IsBellSound>("IsBellSound");
 }
 
 }  // namespace game

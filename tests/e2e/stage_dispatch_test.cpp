@@ -230,11 +230,8 @@ TEST_F(StageDispatch, ATapOnAChildWithoutARowDoesNothing) {
 }
 
 class InitProbe : public engine::Component {
-
  public:
-
   MZ_SCRIPT(InitProbe, engine::Component);
- public:
   std::vector<std::string> stats;
   void Init(std::string stat) { stats.push_back(stat); }
   static void bind(engine::Binder<InitProbe>& b) { b.method<&InitProbe::Init>("Init"); }

@@ -283,8 +283,7 @@ class FakeGameController : public engine::Component {
   void NextStage() { calls.push_back("NextStage"); }
   void GoTitle() { calls.push_back("GoTitle"); }
   static void bind(engine::Binder<FakeGameController>& b) {
-    b.field<&FakeGameController::StageNo>("StageNo")
-        .property<&FakeGameController::StageNo>("StageNo")
+    b.member<&FakeGameController::StageNo>("StageNo")
         .method<&FakeGameController::NextStage>("NextStage")
         .method<&FakeGameController::GoTitle>("GoTitle");
   }
