@@ -13,6 +13,7 @@
 #include "game/stage/item_controller.hpp"
 #include "game/stage/query_manager_script.hpp"
 #include "game/stage/serif_link.hpp"
+#include "game/stage/stage_services.hpp"
 #include "game/stage/upitem_controller.hpp"
 #include "game/stages/stage_common.hpp"
 #include "game/stages/stage_query.hpp"
@@ -238,6 +239,24 @@ void ProviderInstaller::InstallBindings() {
   };
   for (auto& [id, o] : ids)
     if (o) inj.bind(id, o);
+  publish_services();
+}
+
+void ProviderInstaller::publish_services() {
+  StageServices* s = obj().get_component<StageServices>();
+  if (!s) s = obj().add_component<StageServices>();
+  auto script = [](engine::Object* o, auto* typed) {
+    using T = std::remove_pointer_t<decltype(typed)>;
+    return engine::alive(o) ? o->get_component<T>() : nullptr;
+  };
+  s->gameController = script(gameController, static_cast<GameController*>(nullptr));
+  s->itemController = script(itemController, static_cast<ItemController*>(nullptr));
+  s->upwinController = script(upwinController, static_cast<UpwinController*>(nullptr));
+  s->upitemController = script(upitemController, static_cast<UpitemController*>(nullptr));
+  s->screenController = script(screenController, static_cast<ScreenController*>(nullptr));
+  s->queryManager = script(QueryManager, static_cast<QueryManagerScript*>(nullptr));
+  s->game = Game;
+  engine::Injector::instance().bind("StageServices", static_cast<engine::Component*>(s));
 }
 
 void ProviderInstaller::bind(engine::Binder<ProviderInstaller>& b) {

@@ -129,6 +129,8 @@ class ProviderInstaller : public engine::Installer {
   // Binds every id above (ids of missing objects stay unbound).
   void InstallBindings();
   void install_bindings() override { InstallBindings(); }
+  // Makes the scene's StageServices from the controllers above and binds it.
+  void publish_services();
   static void bind(engine::Binder<ProviderInstaller>& b);
 };
 

@@ -12,6 +12,7 @@
 #include "game/sound/sound_manager.hpp"
 #include "game/stage/screen_controller.hpp"
 #include "game/stage/serif_link.hpp"
+#include "game/stages/stage_common.hpp"
 #include "game/story/hint_controller.hpp"
 #include "game/util/by_name.hpp"
 
@@ -188,7 +189,7 @@ engine::Routine GameController::ResultRoutine(float interval) {
   }
   if (engine::alive(bg)) bg->color.a = 0.75f;
   if (engine::Object* game = engine::SceneManager::instance().find_any("GAME"))
-    if (engine::Component* common = game->get_component_by_name("StageCommon")) set_member(common, "IsBellSound", false);
+    if (auto* stage = game->get_component<StageCommon>()) stage->IsBellSound = false;
   SoundManager::Instance()->stopFadeBGM(1.f);
   se("clear");
   banner("RectBannerShow");
