@@ -2,7 +2,8 @@
 // is in the conversation sheet, every "event:" row names a method of a stage script, every
 // checkpoint's hint number has its hint row, every object row of a screen has its scene object
 // and every scene object named like an object row has its row, every picture, animation clip and
-// sound named exists, and every walkthrough parses. Prints what is missing (file and line) and
+// sound named exists, every stage-script name of the per-stage name tables is bound on its stage's
+// script, and every walkthrough parses. Prints what is missing (file and line) and
 // exits 1; exits 0 when all is well.
 //
 // usage: mz_content_check REPO_ROOT
@@ -10,6 +11,7 @@
 #include "game/app/registration.hpp"
 #include "game/app/walkthrough.hpp"
 #include "game/data/csv_reader.hpp"
+#include "game/stages/stage_names.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -268,6 +270,11 @@ struct Checker {
         report(o.file + ": " + o.path, "scene object \"" + o.name + "\" has no row in OBJECTDATA");
   }
 
+  // Every stage-script name other scripts use by name is bound on its stage's script.
+  void check_stage_names() {
+    for (auto& p : game::check_stage_names(game::all_stage_names())) report("game/stages/stage_names.hpp", p);
+  }
+
   void check_walkthroughs() {
     if (!fs::exists(content / "walkthroughs")) return;
     for (auto& e : fs::directory_iterator(content / "walkthroughs")) {
@@ -295,6 +302,7 @@ int main(int argc, char** argv) {
   c.read_scenes();
   c.read_code();
   c.check_sheets();
+  c.check_stage_names();
   c.check_walkthroughs();
   // One line per place, in a stable order.
   std::sort(c.problems.begin(), c.problems.end());
