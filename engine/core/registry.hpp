@@ -284,7 +284,7 @@ class Binder {
                                   }
                                   return {};
                                 });
-                              }});
+                              }, {}});
     } else {
       static_assert(std::is_same_v<V, Object*> || detail::is_component_ptr<V>, "ref fields are Object* or component pointers");
       info_.fields.push_back({name, [](Component* c, const nlohmann::json& j, SceneLoadContext& ctx) {
@@ -298,7 +298,7 @@ class Binder {
                                   }
                                   return {};
                                 });
-                              }});
+                              }, {}});
       info_.fields.back().assign = [](Component* c, const Value& v) -> std::string {
         try {
           static_cast<T*>(c)->*M = detail::from_value<V>(v);
@@ -353,7 +353,7 @@ class Binder {
   Binder& custom(std::string name, std::function<std::string(T*, const nlohmann::json&, SceneLoadContext&)> read) {
     info_.fields.push_back({std::move(name), [read](Component* c, const nlohmann::json& j, SceneLoadContext& ctx) {
                               return read(static_cast<T*>(c), j, ctx);
-                            }});
+                            }, {}});
     return *this;
   }
 

@@ -4,7 +4,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/routine.hpp"
 #include "engine/core/timers.hpp"
-#include "engine/platform/bundle.hpp"
+#include "engine/core/content.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -22,7 +22,7 @@ namespace game {
 
 namespace {
 std::string two_digits(int n) {
-  char buf[8];
+  char buf[16];
   std::snprintf(buf, sizeof buf, "%02d", n);
   return buf;
 }
