@@ -2,7 +2,7 @@
 // PrepareTask / CheckExec and the stage event hooks, "Get" with ShouldTask and the dependent
 // lists, "Gimmick", the opened window lock, state words handed out, and the areas' per-stage
 // objects and events.
-#include "stage_scene.hpp"
+#include "support/stage_scene.hpp"
 
 #include "engine/core/log.hpp"
 #include "engine/core/scene.hpp"

@@ -1,7 +1,7 @@
 // The screens a new player meets first, on the real scenes: the title's two looks and its two
 // ways out, the stage select's marks from the clear flags and its select-then-enter taps, the
 // opening's pages and its end, the result-window buttons, and the two decorations.
-#include "stage_scene.hpp"
+#include "support/stage_scene.hpp"
 
 #include "engine/core/scene.hpp"
 #include "engine/platform/prefs.hpp"
