@@ -12,6 +12,7 @@
 #include "engine/core/event.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/core/routine.hpp"
+#include "game/scenes/result_link.hpp"
 
 #include <string>
 #include <vector>
@@ -29,7 +30,7 @@ class SerifEvents;
 class HintController;
 class Bloker;
 
-class GameController : public engine::Component {
+class GameController : public engine::Component, public StageResult {
  public:
   MZ_SCRIPT(GameController, engine::Component);
   engine::Object* Game_ = nullptr;
@@ -74,8 +75,9 @@ class GameController : public engine::Component {
 
   // Stage end and scene changes.
   void OnStageClearEvent();
-  void NextStage();
-  void GoTitle();
+  void NextStage() override;
+  void GoTitle() override;
+  int cleared_stage() const override { return StageNo; }
   void GoStageSelect();
   void NextEscapeStage();
   void NextMinigameStage();

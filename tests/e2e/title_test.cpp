@@ -275,13 +275,14 @@ TEST_F(Screens, SkippingEndsTheOpeningOnceAndForAll) {
 // ---------------------------------------------------------------- result window
 
 // The game controller as the result buttons see it.
-class FakeGameController : public engine::Component {
+class FakeGameController : public engine::Component, public game::StageResult {
  public:
   MZ_SCRIPT(FakeGameController, engine::Component);
   int StageNo = 0;
   std::vector<std::string> calls;
-  void NextStage() { calls.push_back("NextStage"); }
-  void GoTitle() { calls.push_back("GoTitle"); }
+  int cleared_stage() const override { return StageNo; }
+  void NextStage() override { calls.push_back("NextStage"); }
+  void GoTitle() override { calls.push_back("GoTitle"); }
   static void bind(engine::Binder<FakeGameController>& b) {
     b.member<&FakeGameController::StageNo>("StageNo")
         .method<&FakeGameController::NextStage>("NextStage")
