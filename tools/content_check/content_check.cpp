@@ -294,6 +294,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   game::register_all_types();
+  engine::Registry::instance().verify_or_exit();
   Checker c;
   c.root = fs::absolute(argv[1]);
   c.content = c.root / "content";
