@@ -81,6 +81,9 @@ struct TypeInfo {
   std::function<std::unique_ptr<Component>()> create;
   std::vector<FieldInfo> fields;
   std::vector<InjectInfo> injects;
+  // Run after the injector filled the fields (base classes first), e.g. to take a script's
+  // controllers from one injected services object.
+  std::vector<std::function<void(Component*)>> after_inject;
   std::map<std::string, std::vector<MethodInfo>, std::less<>> methods;  // overloads by arity
   std::map<std::string, PropertyInfo, std::less<>> properties;
   const TypeInfo* base = nullptr;  // fields, methods and properties are inherited
@@ -329,6 +332,12 @@ class Binder {
                                  return f != nullptr;
                                }
                              }});
+    return *this;
+  }
+
+  // Runs `fn` on the script each time the injector has filled its fields.
+  Binder& after_inject(void (*fn)(T*)) {
+    info_.after_inject.push_back([fn](Component* c) { fn(static_cast<T*>(c)); });
     return *this;
   }
 

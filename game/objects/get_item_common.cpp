@@ -75,12 +75,7 @@ bool get_item_common::TemochiCheck() {
 
 void get_item_common::bind(engine::Binder<get_item_common>& b) {
   b.inject<&get_item_common::services>("StageServices")
-      .inject<&get_item_common::itemController>("itemController")
-      .inject<&get_item_common::upitemController>("upitemController")
-      .inject<&get_item_common::upwinController>("upwinController")
-      .inject<&get_item_common::screenController>("screenController")
-      .inject<&get_item_common::queryManager>("QueryManager", "queryManager")
-      .inject<&get_item_common::gameController>("gameController")
+      .after_inject(&take_controllers<get_item_common>)
       .inject<&get_item_common::Screen>("Screen")
       .method<&get_item_common::ShouldTask>("ShouldTask")
       .method<&get_item_common::OptionalTask>("OptionalTask")

@@ -115,12 +115,7 @@ void item_common::SetButton(std::function<void()> action) {
 
 void item_common::bind(engine::Binder<item_common>& b) {
   b.inject<&item_common::services>("StageServices")
-      .inject<&item_common::itemController>("itemController")
-      .inject<&item_common::upitemController>("upitemController")
-      .inject<&item_common::upwinController>("upwinController")
-      .inject<&item_common::screenController>("screenController")
-      .inject<&item_common::gameController>("gameController")
-      .inject<&item_common::queryManager>("QueryManager", "queryManager")
+      .after_inject(&take_controllers<item_common>)
       .inject<&item_common::Screen>("Screen")
       .inject<&item_common::UpItem>("UpItem")
       .inject<&item_common::UI>("UI")

@@ -231,13 +231,8 @@ void ABCDEFG::show_area(char letter, bool left, bool right, bool bottom, const s
 
 void ABCDEFG::bind(engine::Binder<ABCDEFG>& b) {
   b.inject<&ABCDEFG::services>("StageServices")
-      .inject<&ABCDEFG::gameController>("gameController")
-      .inject<&ABCDEFG::itemController>("itemController")
+      .after_inject(&take_controllers<ABCDEFG>)
       .inject<&ABCDEFG::hintController>("hintController")
-      .inject<&ABCDEFG::upwinController>("upwinController")
-      .inject<&ABCDEFG::upitemController>("upitemController")
-      .inject<&ABCDEFG::screenController>("screenController")
-      .inject<&ABCDEFG::queryManager>("QueryManager", "queryManager")
       .inject<&ABCDEFG::Screen>("Screen")
       .inject<&ABCDEFG::UpWindow>("UpWindow")
       .inject<&ABCDEFG::UpItem>("UpItem")

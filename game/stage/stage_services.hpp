@@ -66,4 +66,20 @@ class StageServices : public engine::Component {
   static StageServices* current();
 };
 
+// The one injected link of a script base: bound with
+//   b.inject<&Base::services>("StageServices").after_inject(&take_controllers<Base>)
+// it gives the base's controller fields (gameController, itemController, upwinController,
+// upitemController, screenController, queryManager) the services' controllers.
+template <typename Script>
+void take_controllers(Script* self) {
+  StageServices* s = self->services;
+  if (!s) return;
+  self->gameController = s->gameController;
+  self->itemController = s->itemController;
+  self->upwinController = s->upwinController;
+  self->upitemController = s->upitemController;
+  self->screenController = s->screenController;
+  self->queryManager = s->queryManager;
+}
+
 }  // namespace game

@@ -130,14 +130,9 @@ void StageCommon::set_tap_area_shown(bool on) {
 
 void StageCommon::bind(engine::Binder<StageCommon>& b) {
   b.inject<&StageCommon::services>("StageServices")
-      .inject<&StageCommon::gameController>("gameController")
+      .after_inject(&take_controllers<StageCommon>)
       .inject<&StageCommon::serifController>("serifController")
-      .inject<&StageCommon::upwinController>("upwinController")
-      .inject<&StageCommon::upitemController>("upitemController")
-      .inject<&StageCommon::screenController>("screenController")
       .inject<&StageCommon::DenyScreen>("DenyScreen")
-      .inject<&StageCommon::itemController>("itemController")
-      .inject<&StageCommon::queryManager>("QueryManager", "queryManager")
       .inject<&StageCommon::Fade>("Fade")
       .method<&StageCommon::SerifShowFinishrow>("SerifShowFinishrow")
       .method<&StageCommon::SerifShowNowrow>("SerifShowNowrow")
