@@ -1,5 +1,7 @@
 #include "engine/anim/tween.hpp"
 
+#include "engine/core/engine.hpp"
+
 #include <tweeny.h>
 
 #include <algorithm>
@@ -675,6 +677,16 @@ Tweens::~Tweens() {
 
 Tweens& Tweens::instance() {
   static Tweens tweens;
+  // The engine's core knows nothing of tweens: they hook into its frame (first of the late
+  // ticks, right after the delayed calls), into object destruction and into reset.
+  static const bool hooked = [] {
+    Engine& e = Engine::instance();
+    e.late_tick_hooks.insert(e.late_tick_hooks.begin(), [](float scaled, float real) { tweens.tick(scaled, real); });
+    e.destroy_hooks.push_back([](Object* o) { tweens.kill_owner(o); });
+    e.reset_hooks.push_back([] { tweens.kill_all(); });
+    return true;
+  }();
+  (void)hooked;
   return tweens;
 }
 

@@ -1,6 +1,5 @@
 #include "engine/core/engine.hpp"
 
-#include "engine/anim/tween.hpp"
 #include "engine/core/clock.hpp"
 #include "engine/core/injector.hpp"
 #include "engine/core/log.hpp"
@@ -9,7 +8,6 @@
 #include "engine/core/routine.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/core/timers.hpp"
-#include "engine/platform/prefs.hpp"
 
 namespace engine {
 
@@ -54,7 +52,6 @@ void Engine::frame(float dt) {
   }
   Routines::instance().tick();
   Timers::instance().tick();
-  Tweens::instance().tick(Time::delta_time(), Time::unscaled_delta_time());
   for (auto& h : late_tick_hooks) h(Time::delta_time(), Time::unscaled_delta_time());
   SceneManager::instance().end_of_frame();
   if (draw_hook) draw_hook();
@@ -75,14 +72,14 @@ void Engine::quit() {
   if (quit_done_) return;
   quit_done_ = true;
   SceneManager::instance().broadcast_quit();
-  Prefs::instance().save();
+  for (auto& h : quit_hooks) h();
 }
 
 void Engine::reset() {
   SceneManager::instance().unload_all();
   Routines::instance().clear();
   Timers::instance().clear();
-  Tweens::instance().kill_all();
+  for (auto& h : reset_hooks) h();
   Injector::instance().clear();
   MainThreadQueue::instance().drain();
   Time::reset();

@@ -12,6 +12,8 @@
 
 namespace engine {
 
+class Object;
+
 class Engine {
  public:
   static Engine& instance();
@@ -23,10 +25,14 @@ class Engine {
   // Runs fixed-step frames until `seconds` of real time have passed.
   void advance(float seconds);
 
-  // Hooks of the other layers (render, audio, anim), called in frame order.
+  // Hooks of the layers above core (anim, platform, render, audio), which core does not include:
+  // each layer hooks itself in when it is first used. Called in frame order.
   std::vector<std::function<void(float scaled_dt, float real_dt)>> late_tick_hooks;  // after timers
   std::function<void()> draw_hook;      // after the end of frame (render layer)
   std::function<void()> input_hook;     // before scripts update (window events → pointer)
+  std::vector<std::function<void(Object*)>> destroy_hooks;  // an object is being destroyed
+  std::vector<std::function<void()>> quit_hooks;            // after on_application_quit
+  std::vector<std::function<void()>> reset_hooks;           // reset() drops the layer's state
 
   // App-wide notifications.
   void pause(bool paused);

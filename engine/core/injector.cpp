@@ -42,6 +42,10 @@ void Injector::inject(Component* c) const {
         log::error("script", "{}.{}: the instance bound under \"{}\" has the wrong type", c->type_name(), inj.name, inj.id);
     }
   }
+  std::vector<const TypeInfo*> chain;
+  for (const TypeInfo* t = c ? c->type() : nullptr; t; t = t->base) chain.push_back(t);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    for (auto& hook : (*it)->after_inject) hook(c);
 }
 
 }  // namespace engine

@@ -3,14 +3,13 @@
 // with an id (Binder::inject). Scene scripts are injected after the scene's installers have
 // bound their instances; scripts added at run time are injected when they are added.
 // Bindings whose object has been destroyed are forgotten. Main thread only.
+#include "engine/core/object.hpp"
+
 #include <map>
 #include <string>
 #include <string_view>
 
 namespace engine {
-
-class Component;
-class Object;
 
 class Injector {
  public:
@@ -31,6 +30,13 @@ class Injector {
     Object* obj = nullptr;
   };
   std::map<std::string, Binding, std::less<>> bindings_;
+};
+
+// A scene's installer: a script whose install_bindings() binds the scene's instances. The scene
+// loader finds installers by type and runs them before any script of the scene is injected.
+class Installer : public Component {
+ public:
+  virtual void install_bindings() = 0;
 };
 
 }  // namespace engine

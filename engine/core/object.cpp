@@ -1,6 +1,6 @@
 #include "engine/core/object.hpp"
 
-#include "engine/anim/tween.hpp"
+#include "engine/core/engine.hpp"
 #include "engine/core/injector.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/registry.hpp"
@@ -289,7 +289,7 @@ void Object::run_destroy() {
     live_components().erase(comp);
   }
   Timers::instance().cancel_owner(this);
-  Tweens::instance().kill_owner(this);  // tweens die with their object
+  for (auto& h : Engine::instance().destroy_hooks) h(this);  // e.g. tweens die with their object
   live_objects().erase(this);
 }
 

@@ -67,7 +67,7 @@ struct RectTransform {
   using script_self = Self;                                                                   \
   using script_base = Base;                                                                   \
   static constexpr std::string_view script_name() { return ::engine::script_name_or(#Self __VA_OPT__(, ) __VA_ARGS__); } \
-  static_assert(true)
+  static_assert(sizeof(script_self*) && sizeof(script_base*), "MZ_SCRIPT")
 
 constexpr std::string_view script_name_or(std::string_view class_name) { return class_name; }
 constexpr std::string_view script_name_or(std::string_view, std::string_view given) { return given; }

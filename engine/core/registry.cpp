@@ -74,6 +74,7 @@ TypeInfo& Registry::add_info(std::string name, std::type_index type) {
     }
     it->second->fields.clear();
     it->second->injects.clear();
+    it->second->after_inject.clear();
     it->second->methods.clear();
     it->second->properties.clear();
     return *it->second;

@@ -4,7 +4,8 @@
 // its properties. Each class binds itself with a typed builder beside its class:
 //
 //   static void bind(engine::Binder<a_calendar>& b) {
-//     b.field<&a_calendar::count>("count");
+//     b.member<&a_calendar::count>("count");          // scene files, reads and writes by name
+//     b.field<&a_calendar::pictures>("pictures");     // scene files only
 //     b.ref<&a_calendar::window>("window");          // Object* or SomeComponent*, by path
 //     b.inject<&a_calendar::ctrl>("GameController");  // filled by the injector
 //     b.method<&a_calendar::CheckExec>("CheckExec");
@@ -52,6 +53,11 @@ struct FieldInfo {
   std::string name;
   // Sets the field from its scene-file value; returns an error text ("" when fine).
   std::function<std::string(Component*, const nlohmann::json&, SceneLoadContext&)> set;
+  // The typed setter: writes a by-name value (int, float, bool, text, object) into the member
+  // after converting it to the member's C++ type; returns an error text ("" when fine). Scalar
+  // members bound with field<>/member<> read their scene-file value through it too. Empty for
+  // members that cannot be written by name (lists, vectors, colours, custom readers).
+  std::function<std::string(Component*, const Value&)> assign;
 };
 struct InjectInfo {
   std::string name;
@@ -75,6 +81,9 @@ struct TypeInfo {
   std::function<std::unique_ptr<Component>()> create;
   std::vector<FieldInfo> fields;
   std::vector<InjectInfo> injects;
+  // Run after the injector filled the fields (base classes first), e.g. to take a script's
+  // controllers from one injected services object.
+  std::vector<std::function<void(Component*)>> after_inject;
   std::map<std::string, std::vector<MethodInfo>, std::less<>> methods;  // overloads by arity
   std::map<std::string, PropertyInfo, std::less<>> properties;
   const TypeInfo* base = nullptr;  // fields, methods and properties are inherited
@@ -166,6 +175,11 @@ Value to_value(T&& t) {
   else static_assert(sizeof(D) == 0, "this return type cannot be returned by name");
 }
 
+// Members a by-name value converts into.
+template <typename V>
+constexpr bool is_scalar_member = std::is_same_v<V, bool> || std::is_enum_v<V> || std::is_integral_v<V> ||
+                                  std::is_floating_point_v<V> || std::is_same_v<V, std::string>;
+
 template <typename M>
 struct member_fn;
 template <typename C, typename R, typename... A>
@@ -211,22 +225,44 @@ class Binder {
   explicit Binder(TypeInfo& info) : info_(info) {}
 
   // A plain field set from the scene file (int, float, bool, string, enum, Vec2, Color, lists).
+  // Scalar fields (int, float, bool, string, enum) are also writable by name: the scene file's
+  // value is converted and written through the same typed setter.
   template <auto M>
   Binder& field(std::string name) {
     using V = typename detail::member_var<decltype(M)>::type;
     static_assert(!std::is_pointer_v<V>, "pointer fields are references: bind them with ref<>()");
-    info_.fields.push_back({std::move(name), [](Component* c, const nlohmann::json& j, SceneLoadContext&) {
-                              auto& f = static_cast<T*>(c)->*M;
-                              if constexpr (std::is_enum_v<V>) {
-                                int i = 0;
-                                auto err = detail::set_from_json(i, j);
-                                if (err.empty()) f = V(i);
-                                return err;
-                              } else {
-                                return detail::set_from_json(f, j);
-                              }
-                            }});
+    FieldInfo fi;
+    fi.name = std::move(name);
+    if constexpr (detail::is_scalar_member<V>) {
+      fi.assign = [](Component* c, const Value& v) -> std::string {
+        try {
+          static_cast<T*>(c)->*M = detail::from_value<V>(v);
+          return {};
+        } catch (const std::invalid_argument& e) {
+          return e.what();
+        }
+      };
+      fi.set = [assign = fi.assign](Component* c, const nlohmann::json& j, SceneLoadContext&) -> std::string {
+        using Stored = std::conditional_t<std::is_enum_v<V>, int, V>;
+        Stored tmp{};
+        if (auto err = detail::set_from_json(tmp, j); !err.empty()) return err;
+        return assign(c, detail::to_value(tmp));
+      };
+    } else {
+      fi.set = [](Component* c, const nlohmann::json& j, SceneLoadContext&) {
+        return detail::set_from_json(static_cast<T*>(c)->*M, j);
+      };
+    }
+    info_.fields.push_back(std::move(fi));
     return *this;
+  }
+
+  // One binding for read and write: the field (scene files, writes by name through its typed
+  // setter) and the property of the same name (reads by name).
+  template <auto M>
+  Binder& member(std::string name) {
+    field<M>(name);
+    return property<M>(std::move(name));
   }
 
   // A reference to another object by path: Object*, a component pointer, or a list of either.
@@ -251,10 +287,10 @@ class Binder {
                                   }
                                   return {};
                                 });
-                              }});
+                              }, {}});
     } else {
       static_assert(std::is_same_v<V, Object*> || detail::is_component_ptr<V>, "ref fields are Object* or component pointers");
-      info_.fields.push_back({std::move(name), [](Component* c, const nlohmann::json& j, SceneLoadContext& ctx) {
+      info_.fields.push_back({name, [](Component* c, const nlohmann::json& j, SceneLoadContext& ctx) {
                                 return detail::defer_ref(c, j, ctx, [](Component* self, Object* o) -> std::string {
                                   auto& f = static_cast<T*>(self)->*M;
                                   if constexpr (std::is_same_v<V, Object*>) {
@@ -265,7 +301,15 @@ class Binder {
                                   }
                                   return {};
                                 });
-                              }});
+                              }, {}});
+      info_.fields.back().assign = [](Component* c, const Value& v) -> std::string {
+        try {
+          static_cast<T*>(c)->*M = detail::from_value<V>(v);
+          return {};
+        } catch (const std::invalid_argument& e) {
+          return e.what();
+        }
+      };
     }
     return *this;
   }
@@ -291,6 +335,12 @@ class Binder {
     return *this;
   }
 
+  // Runs `fn` on the script each time the injector has filled its fields.
+  Binder& after_inject(void (*fn)(T*)) {
+    info_.after_inject.push_back([fn](Component* c) { fn(static_cast<T*>(c)); });
+    return *this;
+  }
+
   // A method callable by name. Arguments and results convert to and from engine::Value; a
   // method that returns a Routine is started on the component under the method's name.
   template <auto M>
@@ -312,7 +362,7 @@ class Binder {
   Binder& custom(std::string name, std::function<std::string(T*, const nlohmann::json&, SceneLoadContext&)> read) {
     info_.fields.push_back({std::move(name), [read](Component* c, const nlohmann::json& j, SceneLoadContext& ctx) {
                               return read(static_cast<T*>(c), j, ctx);
-                            }});
+                            }, {}});
     return *this;
   }
 

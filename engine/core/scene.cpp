@@ -4,7 +4,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/routine.hpp"
 #include "engine/core/timers.hpp"
-#include "engine/platform/bundle.hpp"
+#include "engine/core/content.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -404,7 +404,7 @@ void SceneManager::activate(std::vector<std::unique_ptr<Object>>& roots, int sce
   for (auto* r : added) unsuspend(r);
   // Installers bind the scene's instances before anything is injected or wakes.
   for (auto* r : added) for_each_component(r, [](Component* c) {
-    if (has_method(c, "InstallBindings")) call(c, "InstallBindings");
+    if (auto* installer = dynamic_cast<Installer*>(c)) installer->install_bindings();
   });
   for (auto* r : added) for_each_component(r, [](Component* c) { Injector::instance().inject(c); });
   for (auto* r : added)

@@ -15,7 +15,6 @@ namespace fs = std::filesystem;
 namespace {
 constexpr std::string_view kMagic = "MZBUNDLE 1\n";
 fs::path& streaming_override() { static fs::path p; return p; }
-fs::path& content_override() { static fs::path p; return p; }
 }  // namespace
 
 std::optional<Bundle> Bundle::open(const fs::path& file) {
@@ -119,10 +118,5 @@ fs::path streaming_assets_folder() {
 }
 void set_streaming_assets_folder(const fs::path& folder) { streaming_override() = folder; }
 
-fs::path content_folder() {
-  if (!content_override().empty()) return content_override();
-  return fs::path(MZ_CONTENT_DIR);
-}
-void set_content_folder(const fs::path& folder) { content_override() = folder; }
 
 }  // namespace engine

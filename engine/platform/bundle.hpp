@@ -3,6 +3,8 @@
 // assets, "bgm" and "se" hold audio clips). Built from content/ by tools/bundle into the build's
 // streaming-assets folder. Layout: the line "MZBUNDLE 1\n", a decimal index length and "\n",
 // a JSON index {"assets": [{"name", "offset", "size"}]}, then the asset bytes.
+#include "engine/core/content.hpp"
+
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -44,8 +46,6 @@ class Bundle {
 // The folder the build packs bundles into (overridable with set_streaming_assets_folder).
 std::filesystem::path streaming_assets_folder();
 void set_streaming_assets_folder(const std::filesystem::path& folder);
-// The content folder (scenes, resources, art): MZ_CONTENT_DIR unless overridden.
-std::filesystem::path content_folder();
-void set_content_folder(const std::filesystem::path& folder);
+// content_folder() and set_content_folder() are core's (engine/core/content.hpp).
 
 }  // namespace engine

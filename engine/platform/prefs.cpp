@@ -1,5 +1,7 @@
 #include "engine/platform/prefs.hpp"
 
+#include "engine/core/engine.hpp"
+
 #include "engine/core/log.hpp"
 
 #include <nlohmann/json.hpp>
@@ -15,6 +17,9 @@ using nlohmann::json;
 
 Prefs& Prefs::instance() {
   static Prefs p;
+  // Saved when the program quits: the engine's core calls its quit hooks.
+  static const bool hooked = (Engine::instance().quit_hooks.push_back([] { p.save(); }), true);
+  (void)hooked;
   return p;
 }
 

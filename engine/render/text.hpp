@@ -18,6 +18,7 @@
 //
 // TextCache turns (text, style, box) into a laid-out, rasterised texture, reused until the text or
 // its style changes. Main thread only.
+#include "engine/core/align.hpp"
 #include "engine/core/math.hpp"
 
 #include <SDL2/SDL.h>
@@ -34,9 +35,6 @@
 typedef struct _TTF_Font TTF_Font;
 
 namespace engine {
-
-enum class HAlign { left, center, right };
-enum class VAlign { top, middle, bottom };
 
 struct TextStyle {
   int size = 32;                  // font size in canvas units (pixels at scale 1)

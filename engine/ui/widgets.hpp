@@ -6,7 +6,7 @@
 #include "engine/core/math.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/registry.hpp"
-#include "engine/render/text.hpp"  // HAlign, VAlign
+#include "engine/core/align.hpp"
 
 #include <string>
 #include <vector>

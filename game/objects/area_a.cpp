@@ -13,7 +13,9 @@
 #include "game/stage/screen_controller.hpp"
 #include "game/stage/upitem_controller.hpp"
 #include "game/stage/upwin_controller.hpp"
-#include "game/util/by_name.hpp"
+#include "game/stage/stage_services.hpp"
+#include "game/stages/stage1.hpp"
+#include "game/objects/area_b.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -149,9 +151,10 @@ void w_a_senpuki::Check() {
 void w_a_senpuki::after_switching_on() {
   if (engine::alive(upwinController)) upwinController->popall();
   if (engine::Object* plane = objects::at(ReferenceScreen(WinType::A), "a_kamihikoki"))
-    engine::call_all(plane, "InitTask", {std::string()});
+    if (auto* script = plane->get_component<a_kamihikoki>()) script->InitTask("");
   if (engine::Object* landed = objects::at(ReferenceScreen(WinType::B), "b_kamihikoki"))
-    engine::call_all(landed, "InitTask", {objects::state_of(queryManager, "b_kamihikoki")});
+    if (auto* script = landed->get_component<b_kamihikoki>())
+      script->InitTask(objects::state_of(queryManager, "b_kamihikoki"));
   objects::talk(gameController, "STAGE1_扇風機ON");
 }
 
@@ -240,8 +243,8 @@ void w_a_table::Check(int position) {
   engine::log::info("game", "{}", CurrentOrder());
   const std::string focused = objects::focused_name(itemController);
   if (focused == "item_pod") {
-    engine::Component* st = objects::stage_script(gameController);
-    if (member_is_set(st, "openPod")) pour(position);
+    Stage1* st = services ? services->stage_as<Stage1>() : nullptr;
+    if (st && st->openPod) pour(position);
     else objects::talk(gameController, "st01_pod_unopen");
     return;
   }
@@ -296,7 +299,7 @@ void w_a_table::check_complete() {
   if (queryManager) queryManager->UpdObjectData("st01_set_lunch", "CHECK");
   objects::shown(aChopstickObject, true);
   for (engine::Object* o : aTeaObjectList) objects::shown(o, true);
-  if (engine::Component* st = objects::stage_script(gameController)) engine::call(st, "CheckLunchEvent");
+  if (Stage1* st = services ? services->stage_as<Stage1>() : nullptr) st->CheckLunchEvent();
 }
 
 void w_a_table::bind(engine::Binder<w_a_table>& b) {
@@ -365,7 +368,7 @@ void w_a_lunch::check_complete() {
     if (queryManager) queryManager->UpdObjectData("st01_eat_lunch", "CHECK");
     objects::shown(aChopstickObject, false);
     for (engine::Object* o : aTeaObjectList) objects::shown(o, false);
-    if (engine::Component* st = objects::stage_script(gameController)) engine::call(st, "LunchEvent02");
+    if (Stage1* st = services ? services->stage_as<Stage1>() : nullptr) st->LunchEvent02();
   }, this, "LunchDone");
 }
 

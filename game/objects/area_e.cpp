@@ -11,7 +11,10 @@
 #include "game/stage/query_manager_script.hpp"
 #include "game/stage/screen_controller.hpp"
 #include "game/stage/upitem_controller.hpp"
+#include "game/stage/stage_services.hpp"
 #include "game/stage/upwin_controller.hpp"
+#include "game/stages/stage_common.hpp"
+#include "game/stages/stage_names.hpp"
 
 namespace game {
 
@@ -24,7 +27,7 @@ void w_e_speaker_inputbox::_Inputbox_success() {
 void w_e_switchboard_inputbox::InitTask(const std::string& stat) {
   BehaviourWithInitTask(stat, OpenBoxMode::OpenType);
   if (objects::state_of(queryManager, "e_switchboard_inputbox") == "OPEN")
-    if (engine::Component* st = objects::stage_script(gameController)) engine::call(st, "EnableChochin");
+    stage_event(services ? services->stage() : nullptr, stage_names::st12::EnableChochin);
 }
 
 void w_e_switchboard_inputbox::_Inputbox_success() {

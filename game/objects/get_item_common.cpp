@@ -6,6 +6,7 @@
 #include "game/stage/item_controller.hpp"
 #include "game/stage/query_manager_script.hpp"
 #include "game/stage/screen_controller.hpp"
+#include "game/stage/stage_services.hpp"
 #include "game/stage/upitem_controller.hpp"
 #include "game/stage/upwin_controller.hpp"
 
@@ -38,30 +39,19 @@ bool get_item_common::held_or_used(const std::string& name) {
 }
 
 void get_item_common::UseDependItem(const std::string& name) {
-  if (queryManager) queryManager->UpdObjectData(name, "USED");
-  SafetyItemUse(name);
+  if (services) services->use_item(name);
 }
 
 void get_item_common::SafetyItemUse(const std::string& itemName) {
-  if (!engine::alive(itemController)) return;
-  for (engine::Object* box : itemController->ItemBoxs)
-    if (engine::alive(box))
-      if (engine::Object* icon = box->find_child(itemName)) {
-        itemController->ItemUsed(icon);
-        return;
-      }
+  if (services) services->take_out(itemName);
 }
 
 engine::Object* get_item_common::ReferenceWindow(WinType type, const std::string& parentName) {
-  if (!engine::alive(upwinController)) return nullptr;
-  engine::Object** m = upwinController->member(std::string("Win") + letter(type));
-  engine::Object* root = m && engine::alive(*m) ? *m : nullptr;
-  return root ? root->find_child(parentName) : nullptr;
+  return services ? services->window(type, parentName) : nullptr;
 }
 
-engine::Object* get_item_common::ReferenceScreen(WinType type) {
-  engine::Object* content = engine::alive(screenController) ? screenController->scroll_content() : nullptr;
-  return content ? content->find_child(std::string(1, letter(type))) : nullptr;
+engine::Object* get_item_common::ReferenceScreenInScroll(WinType type) {
+  return services ? services->screen_in_scroll(type) : nullptr;
 }
 
 engine::Object* get_item_common::GetScreenObject(WinType type, const std::string& name) {
@@ -84,12 +74,8 @@ bool get_item_common::TemochiCheck() {
 }
 
 void get_item_common::bind(engine::Binder<get_item_common>& b) {
-  b.inject<&get_item_common::itemController>("itemController")
-      .inject<&get_item_common::upitemController>("upitemController")
-      .inject<&get_item_common::upwinController>("upwinController")
-      .inject<&get_item_common::screenController>("screenController")
-      .inject<&get_item_common::queryManager>("QueryManager", "queryManager")
-      .inject<&get_item_common::gameController>("gameController")
+  b.inject<&get_item_common::services>("StageServices")
+      .after_inject(&take_controllers<get_item_common>)
       .inject<&get_item_common::Screen>("Screen")
       .method<&get_item_common::ShouldTask>("ShouldTask")
       .method<&get_item_common::OptionalTask>("OptionalTask")

@@ -19,6 +19,7 @@ class UpwinController;
 class ScreenController;
 class GameController;
 class QueryManagerScript;
+class StageServices;
 
 class get_item_common : public engine::Component {
  public:
@@ -27,6 +28,7 @@ class get_item_common : public engine::Component {
   using WinType = item_common::WinType;
   static char letter(WinType t) { return item_common::letter(t); }
 
+  StageServices* services = nullptr;  // the stage's shared look-ups (StageServices)
   ItemController* itemController = nullptr;
   UpitemController* upitemController = nullptr;
   UpwinController* upwinController = nullptr;
@@ -50,7 +52,8 @@ class get_item_common : public engine::Component {
   void UseDependItem(const std::string& name);
   void SafetyItemUse(const std::string& itemName);
   engine::Object* ReferenceWindow(WinType type, const std::string& parentName);
-  engine::Object* ReferenceScreen(WinType type);
+  // The area's screen while it is a page of the scroll view.
+  engine::Object* ReferenceScreenInScroll(WinType type);
   // Starts a conversation through the game controller.
   void talk(const std::string& key);
   static void hide(engine::Object* o);

@@ -7,6 +7,7 @@
 #include "game/stage/item_controller.hpp"
 #include "game/stage/query_manager_script.hpp"
 #include "game/stage/screen_controller.hpp"
+#include "game/stage/stage_services.hpp"
 #include "game/stage/upitem_controller.hpp"
 #include "game/stage/upwin_controller.hpp"
 
@@ -25,11 +26,7 @@ void item_common::Init(engine::Value stat) {
       [this, word] { InitTask(word); });
 }
 
-engine::Object* item_common::window_root(WinType type) {
-  if (!engine::alive(upwinController)) return nullptr;
-  engine::Object** m = upwinController->member(std::string("Win") + letter(type));
-  return m && engine::alive(*m) ? *m : nullptr;
-}
+engine::Object* item_common::window_root(WinType type) { return services ? services->window_root(type) : nullptr; }
 
 engine::Object* item_common::screen_content() {
   return engine::alive(screenController) ? screenController->scroll_content() : nullptr;
@@ -61,21 +58,15 @@ void item_common::dispose() {
     if (engine::alive(o)) o->destroy();
 }
 
-engine::Object* item_common::ReferenceScreen(WinType type) {
-  if (!engine::alive(screenController)) return nullptr;
-  const ScreenSetting* s = screenController->setting_named(std::string(1, letter(type)));
-  return s && engine::alive(s->obj) ? s->obj : nullptr;
-}
+engine::Object* item_common::ReferenceScreen(WinType type) { return services ? services->screen(type) : nullptr; }
 
 engine::Object* item_common::ReferenceScreenItem(WinType type) {
-  engine::Object* content = screen_content();
-  engine::Object* screen = content ? content->find_child(std::string(1, letter(type))) : nullptr;
+  engine::Object* screen = services ? services->screen_in_scroll(type) : nullptr;
   return screen ? screen->find_child(type_name()) : nullptr;
 }
 
 engine::Object* item_common::ReferenceWindow(WinType type, const std::string& parentName) {
-  engine::Object* root = window_root(type);
-  return root ? root->find_child(parentName) : nullptr;
+  return services ? services->window(type, parentName) : nullptr;
 }
 
 engine::Object* item_common::GetWin2(WinType type, const std::string& parentName) {
@@ -85,12 +76,11 @@ engine::Object* item_common::GetWin2(WinType type, const std::string& parentName
 }
 
 void item_common::UseDependItem(const std::string& name) {
-  if (queryManager) queryManager->UpdObjectData(name, "USED");
-  SafetyItemUse(name);
+  if (services) services->use_item(name);
 }
 
 void item_common::SafetyItemUse(const std::string& itemName) {
-  if (engine::Object* icon = GetItemBoxElement(itemName)) itemController->ItemUsed(icon);
+  if (services) services->take_out(itemName);
 }
 
 void item_common::SetSelfState(const std::string& state) {
@@ -109,13 +99,7 @@ bool item_common::IsCompleteUsed(const std::string& item) {
   return s == "AVAILABLE" || s == "USED";
 }
 
-engine::Object* item_common::GetItemBoxElement(const std::string& name) {
-  if (!engine::alive(itemController)) return nullptr;
-  for (engine::Object* box : itemController->ItemBoxs)
-    if (engine::alive(box))
-      if (engine::Object* c = box->find_child(name)) return c;
-  return nullptr;
-}
+engine::Object* item_common::GetItemBoxElement(const std::string& name) { return services ? services->icon(name) : nullptr; }
 
 bool item_common::ItemExist(const std::string& name) { return GetItemBoxElement(name) != nullptr; }
 
@@ -130,12 +114,8 @@ void item_common::SetButton(std::function<void()> action) {
 }
 
 void item_common::bind(engine::Binder<item_common>& b) {
-  b.inject<&item_common::itemController>("itemController")
-      .inject<&item_common::upitemController>("upitemController")
-      .inject<&item_common::upwinController>("upwinController")
-      .inject<&item_common::screenController>("screenController")
-      .inject<&item_common::gameController>("gameController")
-      .inject<&item_common::queryManager>("QueryManager", "queryManager")
+  b.inject<&item_common::services>("StageServices")
+      .after_inject(&take_controllers<item_common>)
       .inject<&item_common::Screen>("Screen")
       .inject<&item_common::UpItem>("UpItem")
       .inject<&item_common::UI>("UI")

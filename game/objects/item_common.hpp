@@ -20,6 +20,7 @@ class UpwinController;
 class ScreenController;
 class GameController;
 class QueryManagerScript;
+class StageServices;
 
 class item_common : public engine::Component {
  public:
@@ -29,6 +30,7 @@ class item_common : public engine::Component {
   enum class WinType { A = 0, B = 1, C = 2, D = 3, E = 4, F = 5, G = 6, H = 7 };
   static char letter(WinType t) { return char('A' + int(t)); }
 
+  StageServices* services = nullptr;  // the stage's shared look-ups (StageServices)
   ItemController* itemController = nullptr;
   UpitemController* upitemController = nullptr;
   UpwinController* upwinController = nullptr;
@@ -56,8 +58,10 @@ class item_common : public engine::Component {
   void AddDependenceScreen(WinType type);
   void AddAutoDependence();
   void dispose();
+  // The area's screen object (wherever it is), and a window of the area by name.
   engine::Object* ReferenceScreen(WinType type);
   engine::Object* ReferenceWindow(WinType type, const std::string& parentName);
+  // Uses an item up ("USED", out of the inventory); takes a held item out of the inventory.
   void UseDependItem(const std::string& name);
   void SafetyItemUse(const std::string& itemName);
   void SetSelfState(const std::string& state);

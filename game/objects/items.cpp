@@ -7,7 +7,8 @@
 #include "game/stage/item_controller.hpp"
 #include "game/stage/query_manager_script.hpp"
 #include "game/stage/upitem_controller.hpp"
-#include "game/util/by_name.hpp"
+#include "game/stage/stage_services.hpp"
+#include "game/stages/stage1.hpp"
 
 namespace game {
 
@@ -39,7 +40,7 @@ void item_pod::OpenPod() {
   if (engine::Object* box = engine::SceneManager::instance().find_any("Itembox"))
     if (engine::Object* icon = box->find_descendant("item_pod"))
       if (auto* img = icon->get_component<engine::Image>()) img->src = kOpenIcon;
-  if (engine::Component* st = objects::stage_script(gameController)) set_member(st, "openPod", true);
+  if (Stage1* st = services ? services->stage_as<Stage1>() : nullptr) st->openPod = true;
 }
 
 void item_pod::bind(engine::Binder<item_pod>& b) {
@@ -176,7 +177,8 @@ void item_yuri_common::Select() {
   UseDependItem(me);
   if (engine::alive(upitemController)) upitemController->close();
   if (const std::string key = item_hairpin::lily_conversation(me); !key.empty()) objects::talk(gameController, key);
-  if (engine::Object* pin = RefItem("item_hairpin")) engine::call_all(pin, "RefreshLilies");
+  if (engine::Object* pin = RefItem("item_hairpin"))
+    if (auto* hairpin = pin->get_component<item_hairpin>()) hairpin->RefreshLilies();
   if (engine::alive(upitemController)) upitemController->open(std::string("item_hairpin"));
 }
 

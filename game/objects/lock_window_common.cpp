@@ -7,6 +7,7 @@
 #include "game/stage/game_controller.hpp"
 #include "game/stage/query_manager_script.hpp"
 #include "game/stage/screen_controller.hpp"
+#include "game/stage/stage_services.hpp"
 #include "game/stage/upwin_controller.hpp"
 
 namespace game {
@@ -37,13 +38,13 @@ void w_input_box_common::setState(const std::string& state) {
 }
 
 void w_input_box_common::UseDependItem(const std::string& name, const std::string& state) {
-  if (queryManager) queryManager->UpdObjectData(name, state);
-  SafetyItemUse(name);
+  if (!services) return;
+  services->set_state(name, state);
+  services->take_out(name);
 }
 
-engine::Object* w_input_box_common::ReferenceScreen(WinType type) {
-  engine::Object* content = screen_content();
-  return content ? content->find_child(std::string(1, letter(type))) : nullptr;
+engine::Object* w_input_box_common::ReferenceScreenInScroll(WinType type) {
+  return services ? services->screen_in_scroll(type) : nullptr;
 }
 
 engine::Object* w_input_box_common::window_child(WinType type, const std::string& parent, const std::string& name) {
@@ -78,7 +79,7 @@ void w_input_box_common::replaceWinObj() {
 }
 
 void w_input_box_common::ExecObjectInit(WinType type, const std::string& name, const std::string& stat) {
-  engine::Object* screen = ReferenceScreen(type);
+  engine::Object* screen = ReferenceScreenInScroll(type);
   engine::Object* o = screen ? screen->find_child(name) : nullptr;
   if (!o) return;
   for (auto& c : o->components()) {
@@ -89,7 +90,7 @@ void w_input_box_common::ExecObjectInit(WinType type, const std::string& name, c
 }
 
 void w_input_box_common::ExecInitAfterUnlock(const std::vector<std::string>& names, WinType type, bool win) {
-  engine::Object* root = win ? window_root(type) : ReferenceScreen(type);
+  engine::Object* root = win ? window_root(type) : ReferenceScreenInScroll(type);
   if (!root) return;
   for (const std::string& n : names)
     if (engine::Object* o = root->find_child(n)) engine::call_all(o, "InitTask", {std::string()});

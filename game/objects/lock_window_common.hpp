@@ -57,7 +57,8 @@ class w_input_box_common : public item_common {
   virtual std::string BehaviourItem() { return {}; }
   virtual std::vector<std::string> BehaviourItems() { return {}; }
 
-  engine::Object* ReferenceScreen(WinType type);
+  // The area's screen while it is a page of the scroll view (not the set-aside screen).
+  engine::Object* ReferenceScreenInScroll(WinType type);
   // The object row of the lock: the class name without "w_".
   std::string row_name() const;
   InputBox* input_box() const;

@@ -34,12 +34,6 @@ int stage_no(GameController* gc) {
   return sm ? sm->stageno : 0;
 }
 
-engine::Component* stage_script(GameController* gc) {
-  engine::Object* game = engine::SceneManager::instance().find_any("GAME");
-  if (!game) return nullptr;
-  return game->get_component_by_name("Stage" + std::to_string(stage_no(gc)));
-}
-
 std::string focused_name(engine::Component* c) {
   auto* items = dynamic_cast<ItemController*>(c);
   if (!engine::alive(items) || !engine::alive(items->ItemFocusObj)) return {};

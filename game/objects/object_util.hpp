@@ -30,8 +30,6 @@ void shown_at(engine::Object* root, std::string_view path, bool on);
 // The stage being played: the game controller's number once a stage script is attached, else
 // the one the stage manager carries; 0 without either.
 int stage_no(GameController* gc);
-// The stage script of the stage being played, on the scene object "GAME"; null when absent.
-engine::Component* stage_script(GameController* gc);
 // The name of the inventory's focused item; "" when nothing is focused.
 std::string focused_name(engine::Component* itemController);
 // The item rule of an opened box: an item already taken ("AVAILABLE" or "USED") is hidden, an

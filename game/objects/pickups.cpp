@@ -7,7 +7,9 @@
 #include "game/stage/query_manager_script.hpp"
 #include "game/stage/upitem_controller.hpp"
 #include "game/stage/upwin_controller.hpp"
-#include "game/util/by_name.hpp"
+#include "game/stage/stage_services.hpp"
+#include "game/stages/stage_common.hpp"
+#include "game/stages/stage_names.hpp"
 
 namespace game {
 
@@ -33,8 +35,7 @@ void get_item_loupe::bind(engine::Binder<get_item_loupe>& b) {
 }
 
 void get_item_ball::OptionalTask() {
-  if (engine::Object* game = engine::SceneManager::instance().find_any("GAME"))
-    set_member(game->get_component_by_name("Stage8"), "ballGet", true);
+  set_stage_flag(services ? services->stage() : nullptr, stage_names::st8::ballGet, true);
   talk("st08_get_ball");
 }
 

@@ -4,20 +4,26 @@
 #include "engine/core/scene.hpp"
 #include "engine/ui/widgets.hpp"
 #include "game/sound/sound_manager.hpp"
-#include "game/util/by_name.hpp"
 
 namespace game {
 
 namespace {
 constexpr const char* kControllerPath = "/Controller/GameController";
 
-engine::Object* game_controller() { return engine::SceneManager::instance().find_any(kControllerPath); }
+// The game controller's StageResult side, or null.
+StageResult* game_controller() {
+  engine::Object* o = engine::SceneManager::instance().find_any(kControllerPath);
+  if (o)
+    for (auto& c : o->components())
+      if (auto* r = dynamic_cast<StageResult*>(c.get()); r && engine::alive(c.get())) return r;
+  return nullptr;
+}
 }  // namespace
 
 void ResultButton::start() {
   gameController = game_controller();
   if (!gameController)
-    engine::log::warn("game", "{} on {}: no game controller at {}", type_name(), obj().path(), kControllerPath);
+    engine::log::warn("game", "{} on {}: no game controller (StageResult) at {}", type_name(), obj().path(), kControllerPath);
   if (!myBtn) myBtn = obj().get_component<engine::Button>();
   if (!myBtn) {
     engine::log::warn("game", "{} on {}: no button to wire", type_name(), obj().path());
@@ -30,21 +36,15 @@ void ResultButton::OnTap() {
   if (!myBtn || !myBtn->interactable) return;
   SoundManager::Instance()->playSE("up");
   myBtn->interactable = false;
-  if (engine::alive(gameController)) engine::call_first(gameController, controller_call());
+  if ((gameController = game_controller())) call(*gameController);
 }
 
 void Nextbtn::bind(engine::Binder<Nextbtn>& b) { b.ref<&Nextbtn::myBtn>("myBtn"); }
 void Titlebtn::bind(engine::Binder<Titlebtn>& b) { b.ref<&Titlebtn::myBtn>("myBtn"); }
 
 void Stagenum::on_enable() {
-  int stage = 0;
-  if (engine::Object* gc = game_controller()) {
-    for (auto& c : gc->components())
-      if (engine::alive(c.get()) && engine::get_property(c.get(), "StageNo")) {
-        stage = member_int(c.get(), "StageNo");
-        break;
-      }
-  }
+  StageResult* gc = game_controller();
+  const int stage = gc ? gc->cleared_stage() : 0;
   auto* img = obj().get_component<engine::Image>();
   if (!img) {
     engine::log::warn("game", "Stagenum on {}: no image to show the stage number on", obj().path());

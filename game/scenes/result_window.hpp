@@ -1,10 +1,11 @@
 #pragma once
 // The stage-result window's scripts (stage scene). Nextbtn and Titlebtn wire their own button to
-// the game controller (at "Controller/GameController", reached by name): a tap plays the button
-// sound, makes the button non-interactable, so that a second tap does nothing, and calls
-// "NextStage" or "GoTitle". Stagenum shows the picture of the stage just cleared: entry
+// the game controller (at "Controller/GameController", its StageResult side): a tap plays the
+// button sound, makes the button non-interactable, so that a second tap does nothing, and calls
+// NextStage or GoTitle. Stagenum shows the picture of the stage just cleared: entry
 // StageNo - 1 of `stagenums` (content-relative image paths).
 #include "engine/core/registry.hpp"
+#include "game/scenes/result_link.hpp"
 
 #include <string>
 #include <vector>
@@ -19,13 +20,13 @@ namespace game {
 class ResultButton : public engine::Component {
  public:
   engine::Button* myBtn = nullptr;
-  engine::Object* gameController = nullptr;  // found when the script starts
+  StageResult* gameController = nullptr;  // found when the script starts
 
   void start() override;
   void OnTap();
 
  protected:
-  virtual const char* controller_call() const = 0;
+  virtual void call(StageResult& controller) const = 0;
 };
 
 class Nextbtn : public ResultButton {
@@ -34,7 +35,7 @@ class Nextbtn : public ResultButton {
   static void bind(engine::Binder<Nextbtn>& b);
 
  protected:
-  const char* controller_call() const override { return "NextStage"; }
+  void call(StageResult& controller) const override { controller.NextStage(); }
 };
 
 class Titlebtn : public ResultButton {
@@ -43,7 +44,7 @@ class Titlebtn : public ResultButton {
   static void bind(engine::Binder<Titlebtn>& b);
 
  protected:
-  const char* controller_call() const override { return "GoTitle"; }
+  void call(StageResult& controller) const override { controller.GoTitle(); }
 };
 
 class Stagenum : public engine::Component {

@@ -84,7 +84,7 @@ void StageManager::on_destroy() {
 }
 
 void StageManager::bind(engine::Binder<StageManager>& b) {
-  b.field<&StageManager::stageno>("stageno").property<&StageManager::stageno>("stageno");
+  b.member<&StageManager::stageno>("stageno");
 }
 
 }  // namespace game

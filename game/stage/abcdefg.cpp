@@ -8,6 +8,8 @@
 #include "game/sound/sound_manager.hpp"
 #include "game/stage/area_rows.hpp"
 #include "game/stage/game_controller.hpp"
+#include "game/stage/stage_services.hpp"
+#include "game/stages/stage_common.hpp"
 #include "game/stage/upitem_controller.hpp"
 #include "game/stage/item_controller.hpp"
 #include "game/stage/query_manager_script.hpp"
@@ -65,8 +67,8 @@ void ABCDEFG::attachTrigger(engine::Object* o) {
 void ABCDEFG::attachGetItemScript(engine::Object* child, const ObjectDataSource&) {
   std::string cls = "get_" + child->name();
   if (!engine::Registry::instance().find(cls)) {
+    engine::log::warn("game", "{}: no pick-up script {} is registered; get_item_common takes it", child->name(), cls);
     cls = "get_item_common";
-    engine::log::info("game", "{}", child->name());
   }
   for (auto& c : child->components())
     if (engine::alive(c.get()) && c->type_name() == cls) return;
@@ -205,10 +207,7 @@ int ABCDEFG::stage_no() const {
   return sm ? sm->stageno : 0;
 }
 
-engine::Component* ABCDEFG::stage_script() const {
-  if (!engine::alive(Game)) return nullptr;
-  return Game->get_component_by_name("Stage" + std::to_string(stage_no()));
-}
+StageCommon* ABCDEFG::stage_script() const { return services ? services->stage() : nullptr; }
 
 void ABCDEFG::set_shown(std::string_view path, bool on) {
   if (engine::Object* o = obj().find_path(path)) o->set_active(on);
@@ -225,21 +224,15 @@ void ABCDEFG::show_area(char letter, bool left, bool right, bool bottom, const s
     if (engine::alive(screenController->RightBtn)) screenController->RightBtn->set_active(right);
     if (engine::alive(screenController->BottomBtn)) screenController->BottomBtn->set_active(bottom);
   }
-  if (engine::alive(Game))
-    if (engine::Component* common = Game->get_component_by_name("StageCommon"))
-      engine::call(common, "OnMovedScreen", {int(letter - 'A')});
+  if (StageCommon* st = stage_script()) st->OnMovedScreen(int(letter - 'A'));
   if (extras) extras();
   if (screenController) screenController->MoveMode = CenterMoveMode::Back;
 }
 
 void ABCDEFG::bind(engine::Binder<ABCDEFG>& b) {
-  b.inject<&ABCDEFG::gameController>("gameController")
-      .inject<&ABCDEFG::itemController>("itemController")
+  b.inject<&ABCDEFG::services>("StageServices")
+      .after_inject(&take_controllers<ABCDEFG>)
       .inject<&ABCDEFG::hintController>("hintController")
-      .inject<&ABCDEFG::upwinController>("upwinController")
-      .inject<&ABCDEFG::upitemController>("upitemController")
-      .inject<&ABCDEFG::screenController>("screenController")
-      .inject<&ABCDEFG::queryManager>("QueryManager", "queryManager")
       .inject<&ABCDEFG::Screen>("Screen")
       .inject<&ABCDEFG::UpWindow>("UpWindow")
       .inject<&ABCDEFG::UpItem>("UpItem")

@@ -25,6 +25,8 @@ class UpwinController;
 class UpitemController;
 class ScreenController;
 class QueryManagerScript;
+class StageServices;
+class StageCommon;
 
 // A veto consulted before an up window of a "Win" object opens.
 class StageEventHook {
@@ -41,6 +43,7 @@ class ABCDEFG : public engine::Component {
   ABCDEFG();
 
   std::string TAG = "ABCDEFG";
+  StageServices* services = nullptr;  // the stage's shared look-ups (StageServices)
   GameController* gameController = nullptr;
   ItemController* itemController = nullptr;
   engine::Object* hintController = nullptr;
@@ -96,7 +99,7 @@ class ABCDEFG : public engine::Component {
   // The stage being played (the game controller's, else the chosen one).
   int stage_no() const;
   // The stage script of the stage being played on the stage root, or null.
-  engine::Component* stage_script() const;
+  StageCommon* stage_script() const;
   // Shows or hides a descendant of the area's screen object ("a/b" for deeper ones).
   void set_shown(std::string_view path, bool on);
   void set_raycast(std::string_view path, bool on);

@@ -5,7 +5,8 @@
 #include "game/stage/game_controller.hpp"
 #include "game/stage/query_manager_script.hpp"
 #include "game/stage/screen_controller.hpp"
-#include "game/util/by_name.hpp"
+#include "game/stages/stage_common.hpp"
+#include "game/stages/stage_names.hpp"
 
 namespace game {
 
@@ -15,10 +16,10 @@ int A::NextSection(const std::string& Key) { return Key == "next" ? 1 : 0; }
 void A::OnShowScreen() {
   show_area('A', false, false, false, [&] {
     if (stage_no() == 4) {
-      engine::Component* st = stage_script();
-      if (member_int(st, "papaEvent") == 1) {
+      StageCommon* st = stage_script();
+      if (stage_flag_int(st, stage_names::st4::papaEvent) == 1) {
         set_shown("a_package", true);
-        set_member(st, "papaEvent", 2);
+        set_stage_flag(st, stage_names::st4::papaEvent, 2);
         if (gameController) gameController->SerifShow("st04_move_house");
       }
     }
@@ -36,13 +37,13 @@ void B::objInit() {
 void B::OnShowScreen() {
   show_area('B', false, false, true, [&] {
     if (stage_no() == 4) {
-      engine::Component* st = stage_script();
-      if (member_int(st, "papaEvent") == 3) {
+      StageCommon* st = stage_script();
+      if (stage_flag_int(st, stage_names::st4::papaEvent) == 3) {
         set_shown("b_wood_01", false);
         set_shown("b_papa_01", false);
         set_shown("b_wood_02", true);
         set_shown("b_papa_02", true);
-        set_member(st, "papaEvent", 4);
+        set_stage_flag(st, stage_names::st4::papaEvent, 4);
       }
     }
   });
@@ -54,9 +55,9 @@ int C::NextSection(const std::string& Key) { return Key == "next" ? 3 : 0; }
 void C::OnShowScreen() {
   show_area('C', true, true, false, [&] {
     if (stage_no() == 5) {
-      engine::Component* st = stage_script();
-      if (member_is_set(st, "checkBoys")) set_shown("c_boys", true);
-      if (member_is_set(st, "treeIce") && st) engine::call(st, "EnableBeetle");
+      StageCommon* st = stage_script();
+      if (stage_flag_set(st, stage_names::st5::checkBoys)) set_shown("c_boys", true);
+      if (stage_flag_set(st, stage_names::st5::treeIce)) stage_event(st, stage_names::st5::EnableBeetle);
     }
   });
 }
@@ -67,7 +68,7 @@ int D::NextSection(const std::string& Key) { return Key == "next" ? 4 : 0; }
 void D::OnShowScreen() {
   show_area('D', false, true, false, [&] {
     const int n = stage_no();
-    if (n == 7 && member_is_set(stage_script(), "useGlass")) set_shown("d_base", true);
+    if (n == 7 && stage_flag_set(stage_script(), stage_names::st7::useGlass)) set_shown("d_base", true);
     if (n == 3 && !checkBridge) {
       checkBridge = true;
       if (queryManager) queryManager->UpdObjectData("st03_move_bridge", "CHECK");
@@ -83,9 +84,9 @@ void E::OnShowScreen() {
   show_area('E', true, false, false, [&] {
     if (stage_no() == 5 && !checkBoys) {
       checkBoys = true;
-      engine::Component* st = stage_script();
-      set_member(st, "boys", obj().find_child("e_boys"));
-      set_member(st, "checkBoys", true);
+      StageCommon* st = stage_script();
+      set_stage_flag(st, stage_names::st5::boys, obj().find_child("e_boys"));
+      set_stage_flag(st, stage_names::st5::checkBoys, true);
       if (gameController) gameController->SerifShow("st05_boys_event_01");
     }
   });
@@ -112,8 +113,8 @@ void F::objInit() {
 
 void F::OnShowScreen() {
   show_area('F', false, false, true, [&] {
-    engine::Component* st = stage_script();
-    if (stage_no() == 8 && member_is_set(st, "ballLeave") && !member_is_set(st, "ballGet")) set_shown("item_ball", true);
+    StageCommon* st = stage_script();
+    if (stage_no() == 8 && stage_flag_set(st, stage_names::st8::ballLeave) && !stage_flag_set(st, stage_names::st8::ballGet)) set_shown("item_ball", true);
   });
 }
 

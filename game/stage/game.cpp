@@ -12,7 +12,11 @@
 #include "game/stage/game_controller.hpp"
 #include "game/stage/item_controller.hpp"
 #include "game/stage/query_manager_script.hpp"
+#include "game/stage/serif_link.hpp"
+#include "game/stage/stage_services.hpp"
 #include "game/stage/upitem_controller.hpp"
+#include "game/stages/stage_common.hpp"
+#include "game/stages/stage_query.hpp"
 #include "game/util/by_name.hpp"
 #include "game/util/extensions.hpp"
 
@@ -61,18 +65,13 @@ void Game::start() {
 }
 
 void Game::StartStage(int stagenum) {
-  auto& reg = engine::Registry::instance();
-  for (int i = 0; i < 50; ++i) {
-    const std::string name = "Stage" + std::to_string(i);
-    if (!reg.find(name)) continue;
-    for (auto& c : obj().components())
-      if (engine::alive(c.get()) && c->type_name() == name) obj().destroy_component(c.get());
-  }
-  bool asked = false;
-  if (engine::alive(StageQuery)) asked = engine::call_first(StageQuery, "init_stagequery", {stagenum}).found;
-  if (!asked) {
+  // The stage script of a stage played before goes: every stage script is a StageCommon.
+  for (StageCommon* old : obj().get_components<StageCommon>()) obj().destroy_component(old);
+  if (engine::alive(StageQuery)) {
+    StageQuery->init_stagequery(stagenum);
+  } else {
     // Without a stage loader the stage starts from the states as they are saved.
-    engine::log::warn("game", "Game/StartStage: nothing answers init_stagequery; the stage starts from the saved states");
+    engine::log::warn("game", "Game/StartStage: no stage loader (Stage_query) on StageQuery; the stage starts from the saved states");
     recieve_stagequery();
   }
   start_routine(WaitStageQuery(stagenum, [this](int n) { AttachStageScript(n); }), "WaitStageQuery");
@@ -95,8 +94,10 @@ void Game::AttachStageScript(int stagenum) {
       gameController->StageName = "STAGE" + std::to_string(stagenum);
       gameController->StageNo = stagenum;
     }
-    if (engine::alive(serifController)) engine::call_first(serifController, "loadSerif", {stagenum});
+    if (SerifEvents* serif = serif_events()) serif->loadSerif(stagenum);
     if (gameController) gameController->initGameComplete();
+  } else {
+    engine::log::warn("game", "Game/AttachStageScript: no stage script {} is registered; the stage has no story", name);
   }
   if (screenController) {
     for (auto& s : screenController->settings) {
@@ -111,17 +112,19 @@ void Game::AttachStageScript(int stagenum) {
   Setup();
 }
 
-engine::Component* Game::current_stage_script() const {
-  StageManager* sm = StageManager::Find();
-  if (!sm) return nullptr;
-  return obj().get_component_by_name("Stage" + std::to_string(sm->stageno));
-}
+StageCommon* Game::stage_script() const { return obj().get_component<StageCommon>(); }
 
-engine::Component* Game::stage_common() const { return obj().get_component_by_name("StageCommon"); }
+SerifEvents* Game::serif_events() const {
+  if (engine::alive(serifController))
+    for (auto& c : serifController->components())
+      if (auto* ev = dynamic_cast<SerifEvents*>(c.get()); ev && engine::alive(c.get())) return ev;
+  engine::log::warn("game", "Game: no dialogue player (SerifController) on serifController");
+  return nullptr;
+}
 
 void Game::Setup() {
   if (screenController) screenController->ScrollSnapReload(0);
-  if (engine::Component* st = current_stage_script(); st && engine::has_method(st, "ScreenOffset")) engine::call(st, "ScreenOffset");
+  if (StageCommon* st = stage_script()) st->ScreenOffset();
 }
 
 void Game::OnBeginTransMove(ScreenController*, int) {}
@@ -144,24 +147,17 @@ void Game::OnCompleteMove(ScreenController* controller, int index) {
 }
 
 void Game::OnPageScrollComplete(int index) {
-  if (engine::Component* st = current_stage_script(); st && engine::has_method(st, "OnPageScrollComplete"))
-    engine::call(st, "OnPageScrollComplete", {index});
+  if (StageCommon* st = stage_script()) st->OnPageScrollComplete(index);
 }
 
 bool Game::OnShouldMoveNext(ScreenController* controller, int index) {
-  engine::Component* common = stage_common();
-  if (!common) return true;
-  auto r = engine::call(common, "OnShouldMoveNext", {static_cast<engine::Component*>(controller), index});
-  auto* b = std::get_if<bool>(&r.value);
-  return !(r && b) || *b;
+  StageCommon* st = stage_script();
+  return !st || st->OnShouldMoveNext(controller, index);
 }
 
 bool Game::OnShouldMovePrev(ScreenController* controller, int index) {
-  engine::Component* common = stage_common();
-  if (!common) return true;
-  auto r = engine::call(common, "OnShouldMovePrev", {static_cast<engine::Component*>(controller), index});
-  auto* b = std::get_if<bool>(&r.value);
-  return !(r && b) || *b;
+  StageCommon* st = stage_script();
+  return !st || st->OnShouldMovePrev(controller, index);
 }
 
 void Game::CharacterShow(int i) {
@@ -215,9 +211,9 @@ void Game::bind(engine::Binder<Game>& b) {
       .ref<&Game::spotlight>("spotlight")
       .ref<&Game::Characters>("Characters")
       .field<&Game::ads_kidou>("ads_kidou")
-      .field<&Game::is_bSwich>("is_bSwich")
-      .field<&Game::is_cSwich>("is_cSwich")
-      .field<&Game::is_dSwich>("is_dSwich")
+      .member<&Game::is_bSwich>("is_bSwich")
+      .member<&Game::is_cSwich>("is_cSwich")
+      .member<&Game::is_dSwich>("is_dSwich")
       .method<&Game::recieve_stagequery>("recieve_stagequery")
       .method<&Game::OnPageScrollComplete>("OnPageScrollComplete")
       .method<&Game::CharacterShow>("CharacterShow")
@@ -227,10 +223,7 @@ void Game::bind(engine::Binder<Game>& b) {
       .method<&Game::StartStage>("StartStage")
       .method<&Game::AttachStageScript>("AttachStageScript")
       .method<&Game::Setup>("Setup")
-      .property<&Game::recieveStageQuery>("recieveStageQuery")
-      .property<&Game::is_bSwich>("is_bSwich")
-      .property<&Game::is_cSwich>("is_cSwich")
-      .property<&Game::is_dSwich>("is_dSwich");
+      .property<&Game::recieveStageQuery>("recieveStageQuery");
 }
 
 // ---------------------------------------------------------------- ProviderInstaller
@@ -246,6 +239,24 @@ void ProviderInstaller::InstallBindings() {
   };
   for (auto& [id, o] : ids)
     if (o) inj.bind(id, o);
+  publish_services();
+}
+
+void ProviderInstaller::publish_services() {
+  StageServices* s = obj().get_component<StageServices>();
+  if (!s) s = obj().add_component<StageServices>();
+  auto script = [](engine::Object* o, auto* typed) {
+    using T = std::remove_pointer_t<decltype(typed)>;
+    return engine::alive(o) ? o->get_component<T>() : nullptr;
+  };
+  s->gameController = script(gameController, static_cast<GameController*>(nullptr));
+  s->itemController = script(itemController, static_cast<ItemController*>(nullptr));
+  s->upwinController = script(upwinController, static_cast<UpwinController*>(nullptr));
+  s->upitemController = script(upitemController, static_cast<UpitemController*>(nullptr));
+  s->screenController = script(screenController, static_cast<ScreenController*>(nullptr));
+  s->queryManager = script(QueryManager, static_cast<QueryManagerScript*>(nullptr));
+  s->game = Game;
+  engine::Injector::instance().bind("StageServices", static_cast<engine::Component*>(s));
 }
 
 void ProviderInstaller::bind(engine::Binder<ProviderInstaller>& b) {

@@ -7,9 +7,9 @@
 // ProviderInstaller publishes the scene's controllers and key objects through the injector;
 // StartBlocker keeps taps away until the opening of the stage is on screen.
 //
-// The stage loader (by name "init_stagequery" on the `StageQuery` object, which answers
-// "recieve_stagequery") and the stage scripts ("ScreenOffset", "OnPageScrollComplete",
-// "OnShouldMoveNext", "OnShouldMovePrev" of the "StageCommon" scripts) are reached by name.
+// The stage loader (`StageQuery`, which answers recieve_stagequery), the dialogue player and
+// the stage script (a StageCommon) are reached by type; a missing one is logged by name.
+#include "engine/core/injector.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/core/routine.hpp"
 #include "game/stage/screen_controller.hpp"
@@ -29,6 +29,9 @@ class GameController;
 class ItemController;
 class UpitemController;
 class QueryManagerScript;
+class SerifEvents;
+class StageCommon;
+class Stage_query;
 
 class Game : public engine::Component, public ScreenDelegate, public UpwinDelegate {
  public:
@@ -41,7 +44,7 @@ class Game : public engine::Component, public ScreenDelegate, public UpwinDelega
   ScreenController* screenController = nullptr;
   engine::Object* serifController = nullptr;
   QueryManagerScript* queryManager = nullptr;
-  engine::Object* StageQuery = nullptr;
+  Stage_query* StageQuery = nullptr;
   engine::Object* menu = nullptr;
   engine::Object* Screen = nullptr;
   engine::Object* UpWindow = nullptr;
@@ -92,12 +95,13 @@ class Game : public engine::Component, public ScreenDelegate, public UpwinDelega
  private:
   engine::Routine WaitStageQuery(int stagenum, std::function<void(int)> action);
   // The stage script of the stage being played, on "GAME" (null when there is none).
-  engine::Component* current_stage_script() const;
-  engine::Component* stage_common() const;
+  StageCommon* stage_script() const;
+  // The dialogue player on serifController (null, logged, when there is none).
+  SerifEvents* serif_events() const;
   void set_label(engine::Object* label, const std::string& text);
 };
 
-class ProviderInstaller : public engine::Component {
+class ProviderInstaller : public engine::Installer {
  public:
   MZ_SCRIPT(ProviderInstaller, engine::Component);
   engine::Object* gameController = nullptr;
@@ -124,6 +128,9 @@ class ProviderInstaller : public engine::Component {
 
   // Binds every id above (ids of missing objects stay unbound).
   void InstallBindings();
+  void install_bindings() override { InstallBindings(); }
+  // Makes the scene's StageServices from the controllers above and binds it.
+  void publish_services();
   static void bind(engine::Binder<ProviderInstaller>& b);
 };
 

@@ -13,6 +13,8 @@
 #include "game/sound/sound_manager.hpp"
 #include "game/stage/screen_controller.hpp"
 #include "game/stage/serif_link.hpp"
+#include "game/stages/stage_common.hpp"
+#include "game/story/hint_controller.hpp"
 #include "game/util/by_name.hpp"
 #include "game/util/input_dialogs.hpp"
 
@@ -65,7 +67,8 @@ engine::Routine GameController::_waitComplete() {
 
 void GameController::CsvLoadFinish() {
   engine::log::info("game", "セリフロード完了");
-  if (engine::alive(hintController)) engine::call_first(hintController, "HintLoad");
+  if (engine::alive(hintController)) hintController->HintLoad();
+  else engine::log::warn("game", "GameController: no HintController on hintController");
   isSerifComplete = true;
 }
 
@@ -101,9 +104,10 @@ engine::Routine GameController::ChapterStart() {
 
 // ---------------------------------------------------------------- conversations
 SerifEvents* GameController::serif_events() const {
-  if (!engine::alive(serifController)) return nullptr;
-  for (auto& c : serifController->components())
-    if (auto* ev = dynamic_cast<SerifEvents*>(c.get()); ev && engine::alive(c.get())) return ev;
+  if (engine::alive(serifController))
+    for (auto& c : serifController->components())
+      if (auto* ev = dynamic_cast<SerifEvents*>(c.get()); ev && engine::alive(c.get())) return ev;
+  engine::log::warn("game", "GameController: no dialogue player (SerifController) on serifController");
   return nullptr;
 }
 
@@ -111,8 +115,8 @@ void GameController::SerifShow(const std::string& str) {
   if (SerifEvents* ev = serif_events()) {
     ev->SerifShowCompleteHandler.once({this, "SerifShowFinish"}, [this](int row) { SerifShowFinish(row); });
     ev->SerifShowNowHandler.once({this, "SerifShowNow"}, [this](int row) { SerifShowNow(row); });
+    ev->SerifEvent(str);
   }
-  if (engine::alive(serifController)) engine::call_first(serifController, "SerifEvent", {str});
 }
 
 void GameController::send_to_game(const char* message, int row) {
@@ -137,7 +141,7 @@ void GameController::SerifShowFinish(int row) {
 }
 
 void GameController::SerifCommonShow(const std::string& str) {
-  if (engine::alive(serifController)) engine::call_first(serifController, "SerifCommonEvent", {str});
+  if (SerifEvents* ev = serif_events()) ev->SerifCommonEvent(str);
 }
 
 // ---------------------------------------------------------------- stage clear
@@ -187,7 +191,7 @@ engine::Routine GameController::ResultRoutine(float interval) {
   }
   if (engine::alive(bg)) bg->color.a = 0.75f;
   if (engine::Object* game = engine::SceneManager::instance().find_any("GAME"))
-    if (engine::Component* common = game->get_component_by_name("StageCommon")) set_member(common, "IsBellSound", false);
+    if (auto* stage = game->get_component<StageCommon>()) stage->IsBellSound = false;
   SoundManager::Instance()->stopFadeBGM(1.f);
   se("clear");
   banner("RectBannerShow");
@@ -294,7 +298,8 @@ void GameController::MenuWindowClose() {
 
 void GameController::HintWindowShow() {
   se("up");
-  if (engine::alive(hintController)) engine::call_first(hintController, "CsVHintLoadedMake");
+  if (engine::alive(hintController)) hintController->CsVHintLoadedMake();
+  else engine::log::warn("game", "GameController: no HintController on hintController");
   if (engine::alive(HintWindow)) HintWindow->set_active(true);
   set_menu_hidden(false);
   banner("BannerHide");

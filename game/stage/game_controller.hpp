@@ -12,6 +12,7 @@
 #include "engine/core/event.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/core/routine.hpp"
+#include "game/scenes/result_link.hpp"
 
 #include <string>
 #include <vector>
@@ -26,14 +27,15 @@ class FadeManager;
 class ScreenController;
 class StageManager;
 class SerifEvents;
+class HintController;
 class Bloker;
 class SoftKeyboard;
 
-class GameController : public engine::Component {
+class GameController : public engine::Component, public StageResult {
  public:
   MZ_SCRIPT(GameController, engine::Component);
   engine::Object* Game_ = nullptr;
-  engine::Object* hintController = nullptr;
+  HintController* hintController = nullptr;
   ScreenController* screenController = nullptr;
   engine::Object* serifController = nullptr;
   engine::Object* ChapterWindow = nullptr;
@@ -75,8 +77,9 @@ class GameController : public engine::Component {
 
   // Stage end and scene changes.
   void OnStageClearEvent();
-  void NextStage();
-  void GoTitle();
+  void NextStage() override;
+  void GoTitle() override;
+  int cleared_stage() const override { return StageNo; }
   void GoStageSelect();
   void NextEscapeStage();
   void NextMinigameStage();

@@ -7,6 +7,7 @@
 #include "game/stage/item_controller.hpp"
 #include "game/stage/query_manager_script.hpp"
 #include "game/stage/screen_controller.hpp"
+#include "game/stage/stage_services.hpp"
 #include "game/stage/upitem_controller.hpp"
 #include "game/stage/upwin_controller.hpp"
 
@@ -25,6 +26,7 @@ void register_stage_types() {
   r.add<SplitHidden>();
   r.add<ItemController>();
   r.add<QueryManagerScript>();
+  r.add<StageServices>();
   r.add<ABCDEFG>();
   r.add<UpitemController>();
   r.add<A>();

@@ -61,8 +61,7 @@ void Stage1::OnSerifFinish(int) { release_fan_blocker(); }
 void Stage1::OnSerifClose() { release_fan_blocker(); }
 
 void Stage1::bind(engine::Binder<Stage1>& b) {
-  b.field<&Stage1::openPod>("openPod")
-      .property<&Stage1::openPod>("openPod")
+  b.member<&Stage1::openPod>("openPod")
       .method<&Stage1::GameStartEvet>("GameStartEvet")
       .method<&Stage1::CheckLunchEvent>("CheckLunchEvent")
       .method<&Stage1::LunchEvent01>("LunchEvent01")

@@ -11,6 +11,9 @@
 #include "game/stage/item_controller.hpp"
 #include "game/stage/query_manager_script.hpp"
 #include "game/stage/screen_controller.hpp"
+#include "game/stage/serif_link.hpp"
+#include "game/story/serif_controller.hpp"
+#include "game/stage/stage_services.hpp"
 #include "game/stage/upitem_controller.hpp"
 #include "game/stage/upwin_controller.hpp"
 
@@ -22,7 +25,12 @@ char letter(StageCommon::WinType t) { return char('A' + int(t)); }
 
 // ---------------------------------------------------------------- StageCommon
 void StageCommon::start() {
-  if (engine::alive(serifController)) engine::call_first(serifController, "PrepareHidden");
+  SerifEvents* serif = nullptr;
+  if (engine::alive(serifController))
+    for (auto& c : serifController->components())
+      if ((serif = dynamic_cast<SerifEvents*>(c.get()))) break;
+  if (serif) serif->PrepareHidden();
+  else engine::log::warn("game", "StageCommon: no dialogue player (SerifController) on serifController");
   if (engine::alive(gameController) && gameController->StageNo > 1) SetItemEnable({{WinType::A, "next", "", true}});
   SetItemEnable(RegisterItems());
   OnStart();
@@ -77,11 +85,7 @@ std::string StageCommon::GetScreenId(int Index) {
   return r ? r->screen : std::string();
 }
 
-engine::Object* StageCommon::ReferenceScreen(WinType type) {
-  if (!engine::alive(screenController)) return nullptr;
-  const ScreenSetting* s = screenController->setting_named(std::string(1, letter(type)));
-  return s && engine::alive(s->obj) ? s->obj : nullptr;
-}
+engine::Object* StageCommon::ReferenceScreen(WinType type) { return services ? services->screen(type) : nullptr; }
 
 engine::Object* StageCommon::GetWin2(WinType Type, const std::string& ParentName) {
   if (!engine::alive(upwinController)) return nullptr;
@@ -106,18 +110,11 @@ void StageCommon::SetItemEnableForWin(const std::vector<ItemEnableConfig>& Items
 }
 
 void StageCommon::SafetyItemUse(const std::string& itemName) {
-  if (!engine::alive(itemController)) return;
-  for (engine::Object* box : itemController->ItemBoxs)
-    if (engine::alive(box))
-      if (engine::Object* icon = box->find_child(itemName)) {
-        itemController->ItemUsed(icon);
-        return;
-      }
+  if (services) services->take_out(itemName);
 }
 
 void StageCommon::UseDependItem(const std::string& name) {
-  if (queryManager) queryManager->UpdObjectData(name, "USED");
-  SafetyItemUse(name);
+  if (services) services->use_item(name);
 }
 
 void StageCommon::set_back_shown(bool on) {
@@ -125,24 +122,17 @@ void StageCommon::set_back_shown(bool on) {
 }
 
 void StageCommon::set_tap_area_shown(bool on) {
-  if (!engine::alive(serifController)) return;
-  for (auto& c : serifController->components()) {
-    if (!engine::alive(c.get())) continue;
-    for (const char* member : {"tapArea", "arrow"})
-      if (auto v = engine::get_property(c.get(), member))
-        if (auto* o = std::get_if<engine::Object*>(&*v); o && engine::alive(*o)) (*o)->set_active(on);
-  }
+  auto* serif = engine::alive(serifController) ? serifController->get_component<SerifController>() : nullptr;
+  if (!serif) return;
+  for (engine::Object* o : {serif->tapArea, serif->arrow})
+    if (engine::alive(o)) o->set_active(on);
 }
 
 void StageCommon::bind(engine::Binder<StageCommon>& b) {
-  b.inject<&StageCommon::gameController>("gameController")
+  b.inject<&StageCommon::services>("StageServices")
+      .after_inject(&take_controllers<StageCommon>)
       .inject<&StageCommon::serifController>("serifController")
-      .inject<&StageCommon::upwinController>("upwinController")
-      .inject<&StageCommon::upitemController>("upitemController")
-      .inject<&StageCommon::screenController>("screenController")
       .inject<&StageCommon::DenyScreen>("DenyScreen")
-      .inject<&StageCommon::itemController>("itemController")
-      .inject<&StageCommon::queryManager>("QueryManager", "queryManager")
       .inject<&StageCommon::Fade>("Fade")
       .method<&StageCommon::SerifShowFinishrow>("SerifShowFinishrow")
       .method<&StageCommon::SerifShowNowrow>("SerifShowNowrow")
@@ -158,8 +148,7 @@ void StageCommon::bind(engine::Binder<StageCommon>& b) {
       .method<&StageCommon::UseDependItem>("UseDependItem")
       .method<&StageCommon::SafetyItemUse>("SafetyItemUse")
       .property<&StageCommon::IsStageKaishi>("IsStageKaishi")
-      .property<&StageCommon::IsBellSound>("IsBellSound")
-      .field<&StageCommon::IsBellSound>("IsBellSound");
+      .member<&StageCommon::IsBellSound>("IsBellSound");
 }
 
 }  // namespace game

@@ -27,6 +27,7 @@ class ScreenController;
 class ItemController;
 class QueryManagerScript;
 class Fade;
+class StageServices;
 
 class StageCommon : public engine::Component {
  public:
@@ -41,6 +42,7 @@ class StageCommon : public engine::Component {
     bool Active = true;
   };
 
+  StageServices* services = nullptr;  // the stage's shared look-ups (StageServices)
   GameController* gameController = nullptr;
   engine::Object* serifController = nullptr;
   UpwinController* upwinController = nullptr;

@@ -5,6 +5,7 @@
 #include "game/data/app_settings.hpp"
 #include "game/data/http_csv_loader.hpp"
 #include "game/data/main_resources.hpp"
+#include "game/stage/game.hpp"
 #include "game/stage/query_manager_script.hpp"
 
 namespace game {
@@ -18,8 +19,7 @@ void Stage_query::init_stagequery(int num) {
   stagenum_str = std::to_string(num);
   if (queryManager) queryManager->UpdObjectDataReset();
   if (stagenum_str == "1") {
-    engine::Object* root = engine::alive(game) ? game : engine::SceneManager::instance().find_any("GAME");
-    if (root) engine::call_first(root, "recieve_stagequery");
+    tell_root();
     return;
   }
   if (AppSettings::current().isSerifLoadType == SerifLoadType::Remote) {
@@ -88,9 +88,11 @@ bool Stage_query::replay() {
 }
 
 void Stage_query::tell_root() {
-  engine::log::info("game", "stagequery終わり recieve_stagequery");
+  if (stagenum_str != "1") engine::log::info("game", "stagequery終わり recieve_stagequery");
   engine::Object* root = engine::alive(game) ? game : engine::SceneManager::instance().find_any("GAME");
-  if (root) engine::call_first(root, "recieve_stagequery");
+  Game* g = root ? root->get_component<Game>() : nullptr;
+  if (g) g->recieve_stagequery();
+  else engine::log::warn("game", "Stage_query: no stage root (Game) to tell recieve_stagequery");
 }
 
 void Stage_query::bind(engine::Binder<Stage_query>& b) {

@@ -82,12 +82,12 @@ class SerifController : public engine::Component, public SerifEvents {
   std::deque<std::string> faceLines;
 
   // Loading.
-  void loadSerif(int stagenum);
+  void loadSerif(int stagenum) override;
   void CSVLoaded(const std::string& csvtext);
 
   // Conversations.
-  void SerifEvent(const std::string& key);
-  void SerifCommonEvent(const std::string& text);
+  void SerifEvent(const std::string& key) override;
+  void SerifCommonEvent(const std::string& text) override;
   void SerifCommonsEvent(const std::vector<std::string>& texts);
   void ShowScript();
   void OnClickSerifArea();
@@ -95,7 +95,7 @@ class SerifController : public engine::Component, public SerifEvents {
   void EnableTapArea();
   void SerifAreaOpen();
   void SerifAreaClose();
-  void PrepareHidden();
+  void PrepareHidden() override;
   engine::Routine WaitTime(int sec, engine::Object* obj);
 
   // Portraits.

@@ -3,10 +3,6 @@
 #include "engine/core/log.hpp"
 #include "engine/core/scene.hpp"
 
-#include <nlohmann/json.hpp>
-
-#include <functional>
-
 namespace game {
 
 namespace {
@@ -47,41 +43,11 @@ std::optional<engine::Value> get_member(engine::Component* c, std::string_view n
 bool set_member(engine::Component* c, std::string_view name, const engine::Value& v) {
   if (!engine::alive(c) || !c->type()) return false;
   const engine::FieldInfo* f = c->type()->find_field(name);
-  if (!f) return false;
-  engine::SceneLoadContext ctx;
-  ctx.file = "(set by name)";
-  nlohmann::json j;
-  engine::Object* target = nullptr;
-  bool is_ref = false;
-  if (auto* i = std::get_if<int>(&v)) j = *i;
-  else if (auto* fl = std::get_if<float>(&v)) j = *fl;
-  else if (auto* b = std::get_if<bool>(&v)) j = *b;
-  else if (auto* s = std::get_if<std::string>(&v)) j = *s;
-  else if (auto* o = std::get_if<engine::Object*>(&v)) {
-    is_ref = true;
-    target = *o;
-    j = "";
-  } else if (auto* comp = std::get_if<engine::Component*>(&v)) {
-    is_ref = true;
-    target = *comp ? (*comp)->object() : nullptr;
-    j = "";
-  } else {
+  if (!f || !f->assign) {
+    engine::log::warn("script", "{} has no member {} that can be written by name", c->type_name(), name);
     return false;
   }
-  std::string err;
-  try {
-    err = f->set(c, j, ctx);
-  } catch (const std::exception& e) {
-    err = e.what();
-  }
-  if (err.empty() && is_ref) {
-    // A reference field defers its setter until paths resolve: hand it the object directly.
-    for (auto& r : ctx.refs) {
-      auto e = r.set(target);
-      if (!e.empty()) err = e;
-    }
-  }
-  if (!err.empty()) {
+  if (std::string err = f->assign(c, v); !err.empty()) {
     engine::log::warn("script", "{}.{} cannot be set to {}: {}", c->type_name(), name, engine::describe(v), err);
     return false;
   }

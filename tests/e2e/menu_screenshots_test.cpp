@@ -1,7 +1,7 @@
 // Pictures of the menu's windows and the input dialogs for looking at: the soft keyboard with
 // typed kana and a composition, the date dial, the confirmation, the LINE window, the consent
 // page and the result window's stage number. Written only when MZ_SHOT_DIR names a folder.
-#include "stage_scene.hpp"
+#include "support/stage_scene.hpp"
 
 #include "engine/core/scene.hpp"
 #include "engine/platform/runner.hpp"

@@ -4,7 +4,7 @@
 // the buttons, the soft keyboard's limit, delete, answers and its physical-keyboard path, the
 // date dial's fifth digit, the confirmation's callbacks, the result window's stage number, Escape
 // and M; and a muted game started again is silent from its first frame.
-#include "stage_scene.hpp"
+#include "support/stage_scene.hpp"
 
 #include "engine/audio/audio.hpp"
 #include "engine/core/scene.hpp"

@@ -1,6 +1,6 @@
 // Scene changes through the fade manager on the real stage scene: the cover's timing, the scene
 // load, and when an interstitial is offered.
-#include "stage_scene.hpp"
+#include "support/stage_scene.hpp"
 
 #include "engine/core/scene.hpp"
 #include "game/scenes/fade_manager.hpp"

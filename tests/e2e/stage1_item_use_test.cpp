@@ -1,6 +1,6 @@
 // Item-use places: the four outcomes of a tap and their order, the skip setting, items that
 // come back at stage entry, and the shelf's glass door that takes a key.
-#include "stage1_scene.hpp"
+#include "support/stage1_scene.hpp"
 
 #include "game/objects/items.hpp"
 #include "game/objects/area_a.hpp"

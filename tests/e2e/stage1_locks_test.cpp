@@ -2,7 +2,7 @@
 // variations of the window scripts, the order locks, and the wooden box of stage 1 in its
 // shelf. Lock windows other than stage 1's are built here as small fixtures (an object with
 // its controls, the window script and the InputBox variant), in the real stage scene.
-#include "stage1_scene.hpp"
+#include "support/stage1_scene.hpp"
 
 #include "game/objects/input_box.hpp"
 #include "game/objects/area_a.hpp"

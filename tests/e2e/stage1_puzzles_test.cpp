@@ -1,6 +1,6 @@
 // Stage 1's puzzles on the real scene: the low table (tea and chopsticks), the meal, the small
 // fan and its memo, and the big fan that needs its cable.
-#include "stage1_scene.hpp"
+#include "support/stage1_scene.hpp"
 
 #include "game/objects/area_a.hpp"
 #include "game/stages/stage1.hpp"

@@ -1,6 +1,6 @@
 // The stage loader's rewind and replay, the start of a stage, and the wind chime of the living
 // room.
-#include "stage1_scene.hpp"
+#include "support/stage1_scene.hpp"
 
 #include "engine/audio/audio.hpp"
 #include "engine/platform/bundle.hpp"

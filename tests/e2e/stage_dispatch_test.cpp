@@ -2,7 +2,7 @@
 // PrepareTask / CheckExec and the stage event hooks, "Get" with ShouldTask and the dependent
 // lists, "Gimmick", the opened window lock, state words handed out, and the areas' per-stage
 // objects and events.
-#include "stage_scene.hpp"
+#include "support/stage_scene.hpp"
 
 #include "engine/core/log.hpp"
 #include "engine/core/scene.hpp"
@@ -230,11 +230,8 @@ TEST_F(StageDispatch, ATapOnAChildWithoutARowDoesNothing) {
 }
 
 class InitProbe : public engine::Component {
-
  public:
-
   MZ_SCRIPT(InitProbe, engine::Component);
- public:
   std::vector<std::string> stats;
   void Init(std::string stat) { stats.push_back(stat); }
   static void bind(engine::Binder<InitProbe>& b) { b.method<&InitProbe::Init>("Init"); }

@@ -2,7 +2,7 @@
 // theme and music, the readiness check and the chapter opening, conversations relayed to the
 // stage as messages, the result window at stage clear, screen jumps, the hint window, the
 // characters and the spotlight.
-#include "stage_scene.hpp"
+#include "support/stage_scene.hpp"
 
 #include "engine/audio/audio.hpp"
 #include "engine/core/log.hpp"

@@ -1,6 +1,6 @@
 // The inventory on the real stage scene: obtaining, the select / open / deselect cycle of a box,
 // using items up or back, slots that never compact, and held items coming back at stage entry.
-#include "stage_scene.hpp"
+#include "support/stage_scene.hpp"
 
 #include "engine/core/scene.hpp"
 #include "engine/platform/prefs.hpp"

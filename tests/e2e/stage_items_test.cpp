@@ -1,6 +1,6 @@
 // Item object scripts on the real stage scene: the initialisation wait of item_common, pick-up
 // scripts that refuse and say why, and the inventory-full check.
-#include "stage_scene.hpp"
+#include "support/stage_scene.hpp"
 
 #include "game/objects/pickups.hpp"
 #include "game/objects/items.hpp"

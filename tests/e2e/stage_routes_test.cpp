@@ -1,6 +1,6 @@
 // Screen navigation on the real stage scene: the move buttons of every screen, the section
 // routes with their special cases, the "next" buttons, and what a page change leaves behind.
-#include "stage_scene.hpp"
+#include "support/stage_scene.hpp"
 
 #include "engine/ui/input.hpp"
 #include "engine/ui/page_snap.hpp"

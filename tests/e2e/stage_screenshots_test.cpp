@@ -1,6 +1,6 @@
 // Pictures of the stage scene for looking at: every screen, an open up window, the item
 // close-up, the chapter card and the result. Written only when MZ_SHOT_DIR names a folder.
-#include "stage_scene.hpp"
+#include "support/stage_scene.hpp"
 
 #include "engine/platform/runner.hpp"
 #include "game/scenes/stage_manager.hpp"

@@ -1,6 +1,6 @@
 // The stage scene's start: the stage root's sequence, the theme and music, the readiness check
 // and the chapter opening, the start blocker.
-#include "stage_scene.hpp"
+#include "support/stage_scene.hpp"
 
 #include "game/scenes/stage_manager.hpp"
 #include "game/sound/sound_manager.hpp"

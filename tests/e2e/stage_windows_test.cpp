@@ -1,7 +1,7 @@
 // The up-window stack and the item close-up on the real stage scene: push, pop, popall,
 // refusals, the deferred opening, the window protocol calls, and windows opened over the item
 // close-up setting the stack below aside.
-#include "stage_scene.hpp"
+#include "support/stage_scene.hpp"
 
 #include "engine/core/log.hpp"
 

@@ -4,7 +4,7 @@
 // test runs on a copy of it patched the way they are meant to go in: the two controllers on
 // their objects under "Controller", the dialogue panel above the up windows, the hint window in
 // the place of the placeholder.
-#include "stage_scene.hpp"
+#include "support/stage_scene.hpp"
 
 #include "engine/platform/bundle.hpp"
 #include "engine/ui/widgets.hpp"

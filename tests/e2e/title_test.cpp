@@ -1,7 +1,7 @@
 // The screens a new player meets first, on the real scenes: the title's two looks and its two
 // ways out, the stage select's marks from the clear flags and its select-then-enter taps, the
 // opening's pages and its end, the result-window buttons, and the two decorations.
-#include "stage_scene.hpp"
+#include "support/stage_scene.hpp"
 
 #include "engine/core/scene.hpp"
 #include "engine/platform/prefs.hpp"
@@ -328,16 +328,16 @@ TEST_F(Screens, SkippingEndsTheOpeningOnceAndForAll) {
 // ---------------------------------------------------------------- result window
 
 // The game controller as the result buttons see it.
-class FakeGameController : public engine::Component {
+class FakeGameController : public engine::Component, public game::StageResult {
  public:
   MZ_SCRIPT(FakeGameController, engine::Component);
   int StageNo = 0;
   std::vector<std::string> calls;
-  void NextStage() { calls.push_back("NextStage"); }
-  void GoTitle() { calls.push_back("GoTitle"); }
+  int cleared_stage() const override { return StageNo; }
+  void NextStage() override { calls.push_back("NextStage"); }
+  void GoTitle() override { calls.push_back("GoTitle"); }
   static void bind(engine::Binder<FakeGameController>& b) {
-    b.field<&FakeGameController::StageNo>("StageNo")
-        .property<&FakeGameController::StageNo>("StageNo")
+    b.member<&FakeGameController::StageNo>("StageNo")
         .method<&FakeGameController::NextStage>("NextStage")
         .method<&FakeGameController::GoTitle>("GoTitle");
   }

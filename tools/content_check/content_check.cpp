@@ -2,10 +2,11 @@
 // is in the conversation sheet, every "event:" row names a method of a stage script, every
 // checkpoint's hint number has its hint row, every object row of a screen has its scene object
 // and every scene object named like an object row has its row, every picture, animation clip and
-// sound named exists, every walkthrough parses, and every conversation line, hint and opening page
-// fits its panel with the real font, its lines breaking only at the spaces between phrases (no
-// phrase longer than a line, no more lines than the panel shows). Prints what is missing (file
-// and line) and exits 1; exits 0 when all is well.
+// sound named exists, every stage-script name of the per-stage name tables is bound on its stage's
+// script, every walkthrough parses, and every conversation line, hint and opening page fits its
+// panel with the real font, its lines breaking only at the spaces between phrases (no phrase
+// longer than a line, no more lines than the panel shows). Prints what is missing (file and line)
+// and exits 1; exits 0 when all is well.
 //
 // usage: mz_content_check REPO_ROOT
 #include "engine/core/registry.hpp"
@@ -13,6 +14,7 @@
 #include "game/app/walkthrough.hpp"
 #include "game/data/csv_reader.hpp"
 #include "engine/render/text.hpp"
+#include "game/stages/stage_names.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -383,6 +385,11 @@ struct Checker {
     }
   }
 
+  // Every stage-script name other scripts use by name is bound on its stage's script.
+  void check_stage_names() {
+    for (auto& p : game::check_stage_names(game::all_stage_names())) report("game/stages/stage_names.hpp", p);
+  }
+
   void check_walkthroughs() {
     if (!fs::exists(content / "walkthroughs")) return;
     for (auto& e : fs::directory_iterator(content / "walkthroughs")) {
@@ -402,6 +409,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   game::register_all_types();
+  engine::Registry::instance().verify_or_exit();
   Checker c;
   c.root = fs::absolute(argv[1]);
   c.content = c.root / "content";
@@ -410,6 +418,7 @@ int main(int argc, char** argv) {
   c.read_scenes();
   c.read_code();
   c.check_sheets();
+  c.check_stage_names();
   c.check_walkthroughs();
   c.check_text_fit();
   // One line per place, in a stable order.

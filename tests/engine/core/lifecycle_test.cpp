@@ -113,14 +113,14 @@ TEST_F(Lifecycle, InjectorFillsMarkedFieldsAfterInstallersAndAtRuntime) {
     static void bind(Binder<Needs>& b) { b.inject<&Needs::dep>("recorder"); }
     void awake() override { journal().push_back(dep ? "needs.awake.with" : "needs.awake.without"); }
   };
-  struct Installer : Component {
-    MZ_SCRIPT(Installer, engine::Component);
+  struct TestInstaller : engine::Installer {
+    MZ_SCRIPT(TestInstaller, engine::Component, "Installer");
     Recorder* r = nullptr;
-    static void bind(Binder<Installer>& b) { b.ref<&Installer::r>("r").method<&Installer::InstallBindings>("InstallBindings"); }
-    void InstallBindings() { Injector::instance().bind("recorder", r); }
+    static void bind(Binder<TestInstaller>& b) { b.ref<&TestInstaller::r>("r"); }
+    void install_bindings() override { Injector::instance().bind("recorder", r); }
   };
   Registry::instance().add<Needs>();
-  Registry::instance().add<Installer>();
+  Registry::instance().add<TestInstaller>();
   use_temp_content();
   // The script that needs the instance comes before the installer in the file.
   write_content("scenes/Inj.json", R"({"objects": [

@@ -12,11 +12,8 @@ using testing_support::EngineFixture;
 namespace {
 
 class Waiter : public Component {
-
  public:
-
   MZ_SCRIPT(Waiter, engine::Component);
- public:
   std::vector<std::string> log;
   Routine Game(float s) {
     co_await wait_seconds(s);

@@ -15,11 +15,8 @@ inline std::vector<std::string>& journal() {
 }
 
 class Recorder : public engine::Component {
-
  public:
-
   MZ_SCRIPT(Recorder, engine::Component);
- public:
   std::string tag = "r";
   int number = 0;
   engine::Object* other = nullptr;

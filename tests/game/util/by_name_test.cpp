@@ -7,19 +7,14 @@ namespace game {
 namespace {
 
 class FlagsProbe : public engine::Component {
-
  public:
-
   MZ_SCRIPT(FlagsProbe, engine::Component);
- public:
   int papaEvent = 0;
   bool checkBoys = false;
   engine::Object* boys = nullptr;
   static void bind(engine::Binder<FlagsProbe>& b) {
-    b.field<&FlagsProbe::papaEvent>("papaEvent")
-        .property<&FlagsProbe::papaEvent>("papaEvent")
-        .field<&FlagsProbe::checkBoys>("checkBoys")
-        .property<&FlagsProbe::checkBoys>("checkBoys")
+    b.member<&FlagsProbe::papaEvent>("papaEvent")
+        .member<&FlagsProbe::checkBoys>("checkBoys")
         .ref<&FlagsProbe::boys>("boys")
         .property<&FlagsProbe::boys>("boys");
   }

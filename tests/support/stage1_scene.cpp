@@ -1,4 +1,4 @@
-#include "stage1_scene.hpp"
+#include "support/stage1_scene.hpp"
 
 namespace stage_testing {
 

@@ -1,4 +1,4 @@
-#include "stage_scene.hpp"
+#include "support/stage_scene.hpp"
 
 #include "engine/core/scene.hpp"
 #include "engine/platform/bundle.hpp"

@@ -33,7 +33,7 @@ class FakeSerifController : public engine::Component, public game::SerifEvents {
       if (c.get() != this && dynamic_cast<game::SerifEvents*>(c.get())) players.push_back(c.get());
     for (auto* c : players) obj().destroy_component(c);
   }
-  void SerifEvent(const std::string& key) { events.push_back(key); }
+  void SerifEvent(const std::string& key) override { events.push_back(key); }
   // What the player does at the end of a conversation.
   void finish(int row) { SerifShowCompleteHandler.invoke(row); }
   static void bind(engine::Binder<FakeSerifController>& b) { b.method<&FakeSerifController::SerifEvent>("SerifEvent"); }

@@ -2,7 +2,7 @@
 // The fixture of the stage-1 tests: the real "Game" scene at stage 1 with the real dialogue
 // player, and short-cuts for what a player does there: tap a screen object or a part of the
 // window on display, select an inventory item, read a conversation to its end.
-#include "stage_scene.hpp"
+#include "support/stage_scene.hpp"
 
 #include <string>
 
