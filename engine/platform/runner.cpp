@@ -3,13 +3,18 @@
 #include "engine/audio/audio.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/scene.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/scene_draw.hpp"
 #include "engine/ui/input.hpp"
 
 #include <SDL2/SDL.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace engine {
 
@@ -46,6 +51,60 @@ void release_offscreen() {
 }
 
 namespace {
+// Whole-program measurements (bench/measure.sh) read what a run does frame by frame:
+//   MZ_BENCH_T0     the launch moment, in nanoseconds of the system clock (date +%s%N)
+//   MZ_BENCH_TRACE  a file that gets one line per loop pass: scene, milliseconds since the launch,
+//                   milliseconds of work (input, frame, drawing, present), 1 when drawn
+//   MZ_BENCH_EXIT   "Scene:N" quits after N loop passes of that scene (the first drawn one
+//                   included); "Scene:Ns" after N seconds since its first frame
+// Unset, they cost one branch a frame.
+class BenchTrace {
+ public:
+  BenchTrace() {
+    if (const char* t0 = std::getenv("MZ_BENCH_T0"); t0 && std::strtoll(t0, nullptr, 10) > 0)
+      t0_ns_ = std::strtoll(t0, nullptr, 10);
+    if (const char* f = std::getenv("MZ_BENCH_TRACE")) out_ = std::fopen(f, "w");
+    if (const char* e = std::getenv("MZ_BENCH_EXIT")) {
+      std::string s = e;
+      if (auto c = s.rfind(':'); c != std::string::npos) {
+        exit_scene_ = s.substr(0, c);
+        std::string n = s.substr(c + 1);
+        exit_seconds_ = !n.empty() && n.back() == 's';
+        exit_after_ = std::strtod(n.c_str(), nullptr);
+      }
+    }
+  }
+  ~BenchTrace() {
+    if (out_) std::fclose(out_);
+  }
+  bool on() const { return out_ || !exit_scene_.empty(); }
+  // One loop pass ended; true when the run should stop.
+  bool pass(const std::string& scene, double work_ms, bool drawn) {
+    const double t = since_launch_ms();
+    if (out_) std::fprintf(out_, "%s %.3f %.3f %d\n", scene.c_str(), t, work_ms, drawn ? 1 : 0);
+    if (exit_scene_.empty() || scene != exit_scene_) return false;
+    if (passes_ == 0) first_ms_ = t;
+    ++passes_;
+    return exit_seconds_ ? (t - first_ms_) >= exit_after_ * 1000 : passes_ >= exit_after_;
+  }
+
+ private:
+  double since_launch_ms() const {
+    const long long now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                              std::chrono::system_clock::now().time_since_epoch()).count();
+    return double(now - t0_ns_) / 1e6;
+  }
+  // Without a launch moment, times count from the start of the frame loop.
+  long long t0_ns_ = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                         std::chrono::system_clock::now().time_since_epoch()).count();
+  FILE* out_ = nullptr;
+  std::string exit_scene_;
+  double exit_after_ = 0;
+  bool exit_seconds_ = false;
+  double passes_ = 0;
+  double first_ms_ = 0;
+};
+
 bool run_headless(const RunOptions& opt) {
   auto& eng = Engine::instance();
   AudioSystem::instance().open(true);
@@ -75,8 +134,9 @@ bool run_window(const RunOptions& opt) {
   uint64_t last = SDL_GetPerformanceCounter();
   const double freq = double(SDL_GetPerformanceFrequency());
   bool touch_active = false;
-  uint64_t last_drawn = 0;
+  FrameDigest last_drawn;
   bool drawn_once = false;
+  BenchTrace trace;
   for (int i = 0; opt.frames < 0 || i < opt.frames; ++i) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -130,16 +190,21 @@ bool run_window(const RunOptions& opt) {
     eng.frame(dt);
     // Draw only what changed: an unchanged scene presents nothing and the loop sleeps until
     // the next event or the next frame's timers.
-    const uint64_t sig = SceneDrawer::signature();
-    const bool changed = !drawn_once || sig != last_drawn;
+    FrameDigest digest = SceneDrawer::digest(renderer->letterbox());
+    Rect area;
+    const bool changed = !drawn_once || FrameDigest::changed_area(last_drawn, digest, &area);
     if (changed) {
-      drawer.draw_frame();
+      // A small change (a drifting cloud, a blinking arrow) redraws only its own pixels; the
+      // window's software back buffer keeps the rest.
+      drawer.draw_frame(drawn_once ? &area : nullptr);
       renderer->present();
-      last_drawn = sig;
+      last_drawn = std::move(digest);
       drawn_once = true;
     }
     // About 60 frames a second; the renderer does not wait for the display.
     const double spent = (SDL_GetPerformanceCounter() - now) / freq;
+    if (trace.on() && trace.pass(SceneManager::instance().active_scene(), spent * 1000, changed))
+      eng.request_quit();
     if (spent < 1.0 / 60) {
       const int ms = int((1.0 / 60 - spent) * 1000);
       if (changed) SDL_Delay(Uint32(ms));

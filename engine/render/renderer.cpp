@@ -70,6 +70,7 @@ std::unique_ptr<Renderer> Renderer::create(const RendererOptions& options) {
   r->textures_ = std::make_unique<TextureCache>(r->renderer_);
   r->texts_ = std::make_unique<TextCache>(r->renderer_, options.font_file);
   r->refresh_letterbox();
+  r->frame_area_ = {0, 0, float(r->letterbox_.output_width), float(r->letterbox_.output_height)};
   return r;
 }
 
@@ -118,7 +119,7 @@ bool Renderer::fullscreen() const {
   return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
-void Renderer::begin_frame(Color background) {
+void Renderer::begin_frame(Color background, const Rect* area) {
   refresh_letterbox();
   texts_->next_frame();
   textures_->next_frame();
@@ -126,12 +127,22 @@ void Renderer::begin_frame(Color background) {
     log::warn("render", "{} clip rectangle(s) still pushed at the start of a frame", clips_.size());
     clips_.clear();
   }
-  SDL_RenderSetClipRect(renderer_, nullptr);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
+  const Rect whole{0, 0, float(letterbox_.output_width), float(letterbox_.output_height)};
+  frame_area_ = area ? area->intersect(whole) : whole;
   Rect vp = letterbox_.viewport();
-  SDL_Rect v{int(vp.x), int(vp.y), int(vp.w), int(vp.h)};
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  if (area) {
+    // SDL_RenderClear ignores the clip rectangle: fill the area instead.
+    SDL_Rect a{int(frame_area_.x), int(frame_area_.y), int(frame_area_.w), int(frame_area_.h)};
+    SDL_RenderSetClipRect(renderer_, &a);
+    SDL_RenderFillRect(renderer_, &a);
+    vp = vp.intersect(frame_area_);
+  } else {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_RenderClear(renderer_);
+  }
+  SDL_Rect v{int(vp.x), int(vp.y), int(vp.w), int(vp.h)};
   SDL_SetRenderDrawColor(renderer_, background.r8(), background.g8(), background.b8(), 255);
   SDL_RenderFillRect(renderer_, &v);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
@@ -154,13 +165,15 @@ void Renderer::pop_clip() {
 }
 
 bool Renderer::clip_empty() const {
-  return !clips_.empty() && (clips_.back().w <= 0 || clips_.back().h <= 0);
+  return (!clips_.empty() && (clips_.back().w <= 0 || clips_.back().h <= 0)) ||
+         frame_area_.w <= 0 || frame_area_.h <= 0;
 }
 
 void Renderer::apply_clip() {
   Rect canvas{0, 0, letterbox_.canvas_width, letterbox_.canvas_height};
   Rect out = letterbox_.to_output(clips_.empty() ? canvas : clips_.back())
-                 .intersect(letterbox_.viewport());
+                 .intersect(letterbox_.viewport())
+                 .intersect(frame_area_);
   SDL_Rect c{int(out.x), int(out.y), int(out.w), int(out.h)};
   SDL_RenderSetClipRect(renderer_, &c);
 }
@@ -195,9 +208,11 @@ void Renderer::draw_image(std::string_view path, const Rect& dst, const DrawPara
   if (clip_empty()) return;
   const Texture* tex = nullptr;
   if (TextureCache::is_svg(path)) {
-    // From the rectangle's size alone, not its rounded edges: a sliding picture keeps one size.
-    int w = int(std::lround(dst.w * letterbox_.scale));
-    int h = int(std::lround(dst.h * letterbox_.scale));
+    // At the size of the pixels it covers, so that it is copied, not stretched (stretching a
+    // blended picture costs a scratch surface and a filter pass). The scene drawer puts objects
+    // on whole output pixels, so a sliding picture keeps one size.
+    const Rect out = letterbox_.to_output(dst);
+    int w = int(out.w), h = int(out.h);
     if (w <= 0 || h <= 0) return;
     tex = textures_->get(path, w, h);
   } else {

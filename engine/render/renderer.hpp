@@ -66,8 +66,9 @@ class Renderer {
   void toggle_fullscreen() { set_fullscreen(!fullscreen()); }
 
   // Clears the output: bars black, the canvas `background`. Resets the clip stack and starts a new
-  // frame of the caches.
-  void begin_frame(Color background = Color::black());
+  // frame of the caches. With `area` (output pixels) only that part is cleared and every draw of
+  // the frame is clipped to it: the rest of the output keeps the previous frame.
+  void begin_frame(Color background = Color::black(), const Rect* area = nullptr);
 
   // Draws a texture into a canvas rectangle. A null texture draws nothing.
   void draw_texture(const Texture* texture, const Rect& dst, const DrawParams& params = {});
@@ -116,6 +117,7 @@ class Renderer {
   bool image_started_ = false;
   Letterbox letterbox_;
   std::vector<Rect> clips_;          // canvas rectangles, already intersected
+  Rect frame_area_;                  // output pixels this frame draws into
   std::unique_ptr<TextureCache> textures_;
   std::unique_ptr<TextCache> texts_;
 };
