@@ -128,8 +128,8 @@ bool run_window(const RunOptions& opt) {
   ro.fullscreen = opt.fullscreen;
   auto renderer = Renderer::create(ro);
   if (!renderer) return false;
-  AudioSystem::instance().open(false);
   SceneDrawer drawer(*renderer);
+  bool audio_opened = false;
   auto& input = PointerInput::instance();
   uint64_t last = SDL_GetPerformanceCounter();
   const double freq = double(SDL_GetPerformanceFrequency());
@@ -200,6 +200,12 @@ bool run_window(const RunOptions& opt) {
       renderer->present();
       last_drawn = std::move(digest);
       drawn_once = true;
+    }
+    // The sound device opens once the first frame is on the screen, not before it; sounds that
+    // started meanwhile carry over to it.
+    if (!audio_opened && drawn_once) {
+      AudioSystem::instance().open(false);
+      audio_opened = true;
     }
     // About 60 frames a second; the renderer does not wait for the display.
     const double spent = (SDL_GetPerformanceCounter() - now) / freq;
