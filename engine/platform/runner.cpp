@@ -10,11 +10,17 @@
 
 #include <SDL2/SDL.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace engine {
 
@@ -27,24 +33,108 @@ Offscreen& offscreen() {
   static Offscreen o;
   return o;
 }
+bool screenshots_on = true;
+
+// Encodes screenshots in order on one thread: a walkthrough's pictures cost the game no waiting.
+class ScreenshotWriter {
+ public:
+  struct Job {
+    std::filesystem::path file;
+    FILE* out;
+    std::vector<uint8_t> pixels;
+    int width, height;
+  };
+  ~ScreenshotWriter() { wait(); }
+  void add(Job job) {
+    // A few frames may wait; more would only pile up memory (about 3 MB each).
+    for (;;) {
+      {
+        std::lock_guard lock(mutex_);
+        if (jobs_.size() < kMaxWaiting) break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::lock_guard lock(mutex_);
+    jobs_.push_back(std::move(job));
+    if (!running_) {
+      if (thread_.joinable()) thread_.join();
+      running_ = true;
+      thread_ = std::thread([this] { run(); });
+    }
+  }
+  void wait() {
+    std::thread t;
+    {
+      std::lock_guard lock(mutex_);
+      t = std::move(thread_);
+    }
+    if (t.joinable()) t.join();
+  }
+
+ private:
+  void run() {
+    for (;;) {
+      Job job;
+      {
+        std::lock_guard lock(mutex_);
+        if (jobs_.empty()) {
+          running_ = false;
+          return;
+        }
+        job = std::move(jobs_.front());
+        jobs_.pop_front();
+      }
+      std::string error;
+      if (!Renderer::write_png(job.out, job.pixels.data(), job.width, job.height, error))
+        log::error("render", "screenshot {} cannot be written: {}", job.file.string(), error);
+    }
+  }
+  static constexpr size_t kMaxWaiting = 3;
+  std::mutex mutex_;
+  std::deque<Job> jobs_;
+  std::thread thread_;
+  bool running_ = false;
+};
+ScreenshotWriter& writer() {
+  static ScreenshotWriter w;
+  return w;
+}
 }  // namespace
 
+void set_screenshots_enabled(bool on) { screenshots_on = on; }
+
 bool capture_screenshot(const std::filesystem::path& file) {
+  if (!screenshots_on) return true;
   auto& o = offscreen();
   if (!o.renderer) {
     RendererOptions ro;
     ro.headless = true;
     o.renderer = Renderer::create(ro);
     if (!o.renderer) return false;
+    // A screenshot is one frame: every picture at its exact size at once, never a stretched
+    // stand-in while a size settles.
+    o.renderer->textures().set_exact_sizes(true);
     o.drawer = std::make_unique<SceneDrawer>(*o.renderer);
   }
-  // The first draw settles the sizes pictures are rasterised at; the second is the sharp frame.
   o.drawer->draw_frame();
-  o.drawer->draw_frame();
-  return o.renderer->screenshot(file);
+  ScreenshotWriter::Job job{file, nullptr, {}, 0, 0};
+  job.pixels = o.renderer->read_pixels(&job.width, &job.height);
+  if (job.pixels.empty()) return false;
+  std::error_code ec;
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+  job.out = std::fopen(file.string().c_str(), "wb");
+  if (!job.out) {
+    log::error("render", "screenshot {} cannot be written: {}", file.string(), std::strerror(errno));
+    return false;
+  }
+  writer().add(std::move(job));
+  return true;
 }
 
+void wait_for_screenshots() { writer().wait(); }
+
 void release_offscreen() {
+  wait_for_screenshots();
   auto& o = offscreen();
   o.drawer.reset();
   o.renderer.reset();
@@ -108,10 +198,12 @@ class BenchTrace {
 bool run_headless(const RunOptions& opt) {
   auto& eng = Engine::instance();
   AudioSystem::instance().open(true);
+  BenchTrace trace;
   for (int i = 0; opt.frames < 0 || i < opt.frames; ++i) {
     if (eng.quit_requested()) break;
     if (opt.before_frame && !opt.before_frame()) break;
     eng.frame(0);
+    if (trace.on() && trace.pass(SceneManager::instance().active_scene(), 0, false)) eng.request_quit();
   }
   bool ok = true;
   if (!opt.screenshot.empty()) ok = capture_screenshot(opt.screenshot);

@@ -3,9 +3,13 @@
 #include "engine/core/log.hpp"
 
 #include <SDL2/SDL_image.h>
+#include <png.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 namespace engine {
 
@@ -299,19 +303,48 @@ std::vector<uint8_t> Renderer::read_pixels(int* width, int* height) {
   return pixels;
 }
 
+// PNG at zlib's fastest level with the "sub" filter: a headless walkthrough writes dozens of
+// frames, and the default level spends most of a run's time compressing them. The bytes still
+// depend only on the pixels.
+bool Renderer::write_png(FILE* f, const uint8_t* rgba, int w, int h, std::string& error) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  bool ok = false;
+  if (png && info && !setjmp(png_jmpbuf(png))) {
+    png_init_io(png, f);
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, PNG_COLOR_TYPE_RGB_ALPHA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_write_info(png, info);
+    for (int y = 0; y < h; ++y) png_write_row(png, rgba + size_t(y) * size_t(w) * 4);
+    png_write_end(png, nullptr);
+    ok = true;
+  } else {
+    error = "the PNG encoder failed";
+  }
+  png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+  if (std::fclose(f) != 0 && ok) {
+    error = std::strerror(errno);
+    ok = false;
+  }
+  return ok;
+}
+
 bool Renderer::screenshot(const std::filesystem::path& file) {
   int w = 0, h = 0;
   std::vector<uint8_t> pixels = read_pixels(&w, &h);
   if (pixels.empty()) return false;
   std::error_code ec;
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4,
-                                                      SDL_PIXELFORMAT_RGBA32);
-  bool ok = s && IMG_SavePNG(s, file.string().c_str()) == 0;
-  if (!ok)
-    log::error("render", "screenshot {} cannot be written: {}", file.string(), IMG_GetError());
-  if (s) SDL_FreeSurface(s);
-  return ok;
+  std::string error;
+  FILE* f = std::fopen(file.string().c_str(), "wb");
+  if (!f) error = std::strerror(errno);
+  if (!f || !write_png(f, pixels.data(), w, h, error)) {
+    log::error("render", "screenshot {} cannot be written: {}", file.string(), error);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace engine

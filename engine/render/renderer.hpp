@@ -13,6 +13,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -95,6 +96,8 @@ class Renderer {
   // buffer is undefined after it); headless, the frame stays until the next begin_frame().
   // Returns false (logged with the path) when the file cannot be written.
   bool screenshot(const std::filesystem::path& file);
+  // Encodes RGBA rows as a PNG into `out` and closes it; false with `error` on failure. Any thread.
+  static bool write_png(FILE* out, const uint8_t* rgba, int width, int height, std::string& error);
   // The frame drawn so far as RGBA bytes, row by row (tests read pixels with it).
   std::vector<uint8_t> read_pixels(int* width = nullptr, int* height = nullptr);
 

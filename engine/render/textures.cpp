@@ -100,7 +100,7 @@ const Texture* TextureCache::get(std::string_view path, int width, int height) {
   }
   svg->wanted_now.insert({w, h});
   // A size not asked for in the frame before may be one step of an animation: stretch what exists.
-  if (!svg->rasters.empty() && !svg->wanted_before.count({w, h}))
+  if (!exact_sizes_ && !svg->rasters.empty() && !svg->wanted_before.count({w, h}))
     return nearest_raster(*svg, w, h);
   return load_svg(key, *svg, path, w, h);
 }

@@ -41,6 +41,10 @@ class TextureCache {
   // stays valid at least until the end of the frame (next_frame()).
   const Texture* get(std::string_view path, int width = 0, int height = 0);
 
+  // Exact sizes: every SVG is rasterised at the size asked for at once, never stood in for by
+  // the nearest raster (screenshots, which are single frames).
+  void set_exact_sizes(bool on) { exact_sizes_ = on; }
+
   // Starts a new frame (the renderer calls it from begin_frame()).
   void next_frame() { ++frame_; }
   // Frees every texture and forgets failures (a fixed file is then tried again).
@@ -82,6 +86,7 @@ class TextureCache {
   std::set<std::string, std::less<>> failed_;   // paths already reported
   uint64_t decodes_ = 0;
   uint64_t frame_ = 1;
+  bool exact_sizes_ = false;
 };
 
 }  // namespace engine

@@ -69,6 +69,7 @@ int run_app(const CommandLine& cl) {
     // Walkthroughs read log lines: the log is captured (it prints only in development builds).
     engine::log::set_capture(true);
   }
+  engine::set_screenshots_enabled(!cl.no_screenshots);
   engine::RunOptions ro;
   if (!cl.play.empty()) ro.before_frame = [&walk] { return walk.before_frame(); };
   ro.headless = cl.headless;

@@ -10,6 +10,7 @@ const char* const kUsage =
     "  --data-dir DIR          where the database and preferences live\n"
     "  --frames N              run N frames, then quit\n"
     "  --screenshot FILE.png   write the last frame as a PNG\n"
+    "  --no-screenshots        write no screenshot (timing runs)\n"
     "  --play FILE.walk        run a walkthrough; exit 0 when every step holds\n"
     "  --scene NAME            start in a scene\n"
     "  --stage N               the chosen stage (with --scene)\n"
@@ -38,6 +39,7 @@ std::optional<CommandLine> parse_command_line(const std::vector<std::string>& ar
     std::string v;
     if (a == "--headless") cl.headless = true;
     else if (a == "--fullscreen") cl.fullscreen = true;
+    else if (a == "--no-screenshots") cl.no_screenshots = true;
     else if (a == "--help" || a == "-h") cl.help = true;
     else if (a == "--data-dir") { if (!value(cl.data_dir)) return std::nullopt; }
     else if (a == "--screenshot") { if (!value(cl.screenshot)) return std::nullopt; }
