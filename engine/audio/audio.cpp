@@ -86,7 +86,7 @@ double wav_seconds(const std::string& b) {
 }
 }  // namespace
 
-std::shared_ptr<AudioClip> AudioSystem::load_clip(const std::string& name, const std::string& bytes,
+std::shared_ptr<AudioClip> AudioSystem::load_clip(const std::string& name, std::string bytes,
                                                   bool streamed) {
   auto clip = std::make_shared<AudioClip>();
   clip->name = name;
@@ -96,7 +96,7 @@ std::shared_ptr<AudioClip> AudioSystem::load_clip(const std::string& name, const
     log::error("audio", "clip {} is not a PCM WAV file", name);
     return nullptr;
   }
-  clip->bytes = std::make_shared<const std::string>(bytes);
+  clip->bytes = std::make_shared<const std::string>(std::move(bytes));
   return clip;
 }
 

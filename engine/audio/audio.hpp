@@ -61,7 +61,7 @@ class AudioSystem {
 
   // A clip from file bytes (PCM WAV); nullptr (logged with the name) when the bytes are no audio.
   // Nothing is decoded yet. A streamed clip is music: played through the music stream.
-  std::shared_ptr<AudioClip> load_clip(const std::string& name, const std::string& bytes,
+  std::shared_ptr<AudioClip> load_clip(const std::string& name, std::string bytes,
                                        bool streamed = false);
   // The decoded samples of an effect on the real device, decoding it now if needed (null when
   // silent or undecodable, logged once).

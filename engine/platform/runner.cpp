@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -144,9 +145,13 @@ namespace {
 // Whole-program measurements (bench/measure.sh) read what a run does frame by frame:
 //   MZ_BENCH_T0     the launch moment, in nanoseconds of the system clock (date +%s%N)
 //   MZ_BENCH_TRACE  a file that gets one line per loop pass: scene, milliseconds since the launch,
-//                   milliseconds of work (input, frame, drawing, present), 1 when drawn
+//                   milliseconds of work (input, frame, drawing, present), 1 when drawn,
+//                   milliseconds of drawing and presenting, the process's CPU milliseconds
 //   MZ_BENCH_EXIT   "Scene:N" quits after N loop passes of that scene (the first drawn one
 //                   included); "Scene:Ns" after N seconds since its first frame
+//   MZ_BENCH_REDRAW every pass draws the whole frame, changed or not (the cost of a redraw)
+//   MZ_BENCH_DRAWLOG a file that gets every copy and fill of one more frame drawn at the end,
+//                   for the floor program to replay
 // Unset, they cost one branch a frame.
 class BenchTrace {
  public:
@@ -169,9 +174,14 @@ class BenchTrace {
   }
   bool on() const { return out_ || !exit_scene_.empty(); }
   // One loop pass ended; true when the run should stop.
-  bool pass(const std::string& scene, double work_ms, bool drawn) {
+  bool pass(const std::string& scene, double work_ms, bool drawn, double draw_ms = 0) {
     const double t = since_launch_ms();
-    if (out_) std::fprintf(out_, "%s %.3f %.3f %d\n", scene.c_str(), t, work_ms, drawn ? 1 : 0);
+    if (out_) {
+      timespec cpu{};
+      clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+      std::fprintf(out_, "%s %.3f %.3f %d %.3f %.3f\n", scene.c_str(), t, work_ms, drawn ? 1 : 0, draw_ms,
+                   cpu.tv_sec * 1e3 + cpu.tv_nsec / 1e6);
+    }
     if (exit_scene_.empty() || scene != exit_scene_) return false;
     if (passes_ == 0) first_ms_ = t;
     ++passes_;
@@ -229,6 +239,18 @@ bool run_window(const RunOptions& opt) {
   FrameDigest last_drawn;
   bool drawn_once = false;
   BenchTrace trace;
+  const bool redraw_all = std::getenv("MZ_BENCH_REDRAW") != nullptr;
+  // Pictures that only the previous scene showed are freed once the new scene's first frame is
+  // drawn: a scene change does not carry the old scene's textures along.
+  bool scene_changed = false;
+  uint64_t scene_first_frame = 0;
+  const HandlerKey scene_key{&drawer, "release textures"};
+  SceneManager::instance().scene_loaded.add(scene_key, [&](const std::string&) {
+    scene_changed = true;
+    scene_first_frame = renderer->textures().frame() + 1;
+    drawer.prefetch_scene();
+  });
+  drawer.prefetch_scene();  // the scene the run starts in is loaded already
   for (int i = 0; opt.frames < 0 || i < opt.frames; ++i) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -284,14 +306,22 @@ bool run_window(const RunOptions& opt) {
     // the next event or the next frame's timers.
     FrameDigest digest = SceneDrawer::digest(renderer->letterbox());
     Rect area;
-    const bool changed = !drawn_once || FrameDigest::changed_area(last_drawn, digest, &area);
+    const bool changed = !drawn_once || redraw_all ||
+                         FrameDigest::changed_area(last_drawn, digest, &area);
+    double draw_ms = 0;
     if (changed) {
       // A small change (a drifting cloud, a blinking arrow) redraws only its own pixels; the
       // window's software back buffer keeps the rest.
-      drawer.draw_frame(drawn_once ? &area : nullptr);
+      const uint64_t t_draw = SDL_GetPerformanceCounter();
+      drawer.draw_frame(drawn_once && !redraw_all ? &area : nullptr);
       renderer->present();
+      draw_ms = (SDL_GetPerformanceCounter() - t_draw) * 1000 / freq;
       last_drawn = std::move(digest);
       drawn_once = true;
+      if (scene_changed) {
+        renderer->textures().release_unused_since(scene_first_frame);
+        scene_changed = false;
+      }
     }
     // The sound device opens once the first frame is on the screen, not before it; sounds that
     // started meanwhile carry over to it.
@@ -301,12 +331,21 @@ bool run_window(const RunOptions& opt) {
     }
     // About 60 frames a second; the renderer does not wait for the display.
     const double spent = (SDL_GetPerformanceCounter() - now) / freq;
-    if (trace.on() && trace.pass(SceneManager::instance().active_scene(), spent * 1000, changed))
+    if (trace.on() && trace.pass(SceneManager::instance().active_scene(), spent * 1000, changed, draw_ms))
       eng.request_quit();
     if (spent < 1.0 / 60) {
       const int ms = int((1.0 / 60 - spent) * 1000);
       if (changed) SDL_Delay(Uint32(ms));
       else SDL_WaitEventTimeout(nullptr, ms);
+    }
+  }
+  SceneManager::instance().scene_loaded.remove(scene_key);
+  if (const char* f = std::getenv("MZ_BENCH_DRAWLOG")) {
+    if (FILE* log = std::fopen(f, "w")) {
+      renderer->set_draw_log(log);
+      drawer.draw_frame();
+      renderer->set_draw_log(nullptr);
+      std::fclose(log);
     }
   }
   bool ok = true;

@@ -188,6 +188,15 @@ void Renderer::copy(SDL_Texture* tex, const SDL_Rect* src, const Rect& out, Vec2
   Color c = multiply(tint, params.tint);
   float alpha = c.a * params.alpha;
   if (alpha <= 0) return;
+  if (draw_log_) {
+    int tw = 0, th = 0;
+    SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+    std::fprintf(draw_log_, "copy %s %d %d %d %d %d %d %d %d %d %d %d %d %d %g %d\n",
+                 log_source_.empty() ? "-" : log_source_.c_str(), tw, th, src ? src->x : 0,
+                 src ? src->y : 0, src ? src->w : tw, src ? src->h : th, int(out.x), int(out.y),
+                 int(out.w), int(out.h), c.r8(), c.g8(), c.b8(), Color::to8(alpha), params.rotation,
+                 (params.flip_x ? 1 : 0) | (params.flip_y ? 2 : 0));
+  }
   SDL_SetTextureColorMod(tex, c.r8(), c.g8(), c.b8());
   SDL_SetTextureAlphaMod(tex, Color::to8(alpha));
   int flip = (params.flip_x ? SDL_FLIP_HORIZONTAL : 0) | (params.flip_y ? SDL_FLIP_VERTICAL : 0);
@@ -203,6 +212,7 @@ void Renderer::copy(SDL_Texture* tex, const SDL_Rect* src, const Rect& out, Vec2
 
 void Renderer::draw_texture(const Texture* texture, const Rect& dst, const DrawParams& params) {
   if (!texture) return;
+  if (draw_log_ && !logging_image_) log_source_.clear();
   Vec2 pivot{dst.x + params.pivot.x * dst.w, dst.y + params.pivot.y * dst.h};
   copy(texture->sdl, nullptr, letterbox_.to_output(dst), letterbox_.to_output(pivot), params,
        Color::white());
@@ -222,13 +232,17 @@ void Renderer::draw_image(std::string_view path, const Rect& dst, const DrawPara
   } else {
     tex = textures_->get(path);
   }
+  if (draw_log_) log_source_ = std::string(path);
+  logging_image_ = true;
   draw_texture(tex, dst, params);
+  logging_image_ = false;
 }
 
 void Renderer::fill_rect(const Rect& dst, Color color, const DrawParams& params) {
   if (clip_empty()) return;
   if (params.rotation != 0) {
     Vec2 pivot{dst.x + params.pivot.x * dst.w, dst.y + params.pivot.y * dst.h};
+    if (draw_log_) log_source_ = "-";
     copy(white_, nullptr, letterbox_.to_output(dst), letterbox_.to_output(pivot), params, color);
     return;
   }
@@ -237,6 +251,9 @@ void Renderer::fill_rect(const Rect& dst, Color color, const DrawParams& params)
   Rect out = letterbox_.to_output(dst);
   if (alpha <= 0 || out.w <= 0 || out.h <= 0) return;
   SDL_Rect d{int(out.x), int(out.y), int(out.w), int(out.h)};
+  if (draw_log_)
+    std::fprintf(draw_log_, "fill %d %d %d %d %d %d %d %d\n", d.x, d.y, d.w, d.h, c.r8(), c.g8(),
+                 c.b8(), Color::to8(alpha));
   SDL_SetRenderDrawColor(renderer_, c.r8(), c.g8(), c.b8(), Color::to8(alpha));
   SDL_RenderFillRect(renderer_, &d);
 }
@@ -247,6 +264,7 @@ void Renderer::draw_text(std::string_view text, const TextStyle& style, const Re
   const float s = letterbox_.scale;
   const RenderedText& r = texts_->render(text, style, {box.w, box.h}, s);
   if (!r.texture) return;
+  if (draw_log_) log_source_ = "text";
   Vec2 box_out = letterbox_.to_output(Vec2{box.x, box.y});
   float bx = std::round(box_out.x), by = std::round(box_out.y);
   Rect out{bx + r.origin_x, by + r.origin_y, float(r.width), float(r.height)};

@@ -101,6 +101,10 @@ class Renderer {
   // The frame drawn so far as RGBA bytes, row by row (tests read pixels with it).
   std::vector<uint8_t> read_pixels(int* width = nullptr, int* height = nullptr);
 
+  // Benchmarks: every copy and fill of the frames drawn while set is written to `log`, one line
+  // each, so that a plain SDL program can replay the same draws (bench/launch/floor.cpp).
+  void set_draw_log(FILE* log) { draw_log_ = log; }
+
   TextureCache& textures() { return *textures_; }
   TextCache& texts() { return *texts_; }
 
@@ -121,6 +125,9 @@ class Renderer {
   Letterbox letterbox_;
   std::vector<Rect> clips_;          // canvas rectangles, already intersected
   Rect frame_area_;                  // output pixels this frame draws into
+  FILE* draw_log_ = nullptr;
+  std::string log_source_;
+  bool logging_image_ = false;
   std::unique_ptr<TextureCache> textures_;
   std::unique_ptr<TextCache> texts_;
 };

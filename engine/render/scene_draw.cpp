@@ -7,6 +7,7 @@
 #include <SDL2/SDL_image.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 namespace engine {
@@ -304,6 +305,39 @@ FrameDigest SceneDrawer::digest(const Letterbox& lb) {
 
 uint64_t SceneDrawer::signature() {
   return digest(Letterbox::fit(int(kCanvasWidth), int(kCanvasHeight))).hash;
+}
+
+void SceneDrawer::prefetch_scene() {
+  struct Want {
+    std::string src;
+    int w, h;
+  };
+  std::vector<Want> shown, hidden;
+  const Letterbox& lb = r_.letterbox();
+  std::function<void(const Object*, const Anchor&, bool)> walk = [&](const Object* o, const Anchor& parent,
+                                                                      bool visible) {
+    if (o->destroyed()) return;
+    visible = visible && o->active_self();
+    Anchor here;
+    const Placement pl = place(o, lb, parent, &here);
+    for (auto& c : o->components())
+      if (auto* img = dynamic_cast<const Image*>(c.get());
+          img && !img->src.empty() && !img->preserve_aspect && TextureCache::is_svg(img->src)) {
+        const Rect out = lb.to_output(pl.dst);
+        if (out.w > 0 && out.h > 0) (visible ? shown : hidden).push_back({img->src, int(out.w), int(out.h)});
+      }
+    for (size_t i = 0; i < o->child_count(); ++i) walk(o->child(i), here, visible);
+  };
+  for (Object* root : SceneManager::instance().draw_roots()) walk(root, Anchor{}, true);
+  TextureCache& cache = r_.textures();
+  size_t room = cache.budget() / 2;
+  for (auto* list : {&shown, &hidden})
+    for (const Want& w : *list) {
+      const size_t bytes = size_t(w.w) * size_t(w.h) * 4;
+      if (bytes > room) return;
+      room -= bytes;
+      cache.prefetch(w.src, w.w, w.h);
+    }
 }
 
 void SceneDrawer::draw_frame(const Rect* area) {

@@ -42,6 +42,10 @@ class SceneDrawer {
   // `area` (output pixels), only that part of the output is drawn again and the rest keeps the
   // previous frame's pixels.
   void draw_frame(const Rect* area = nullptr);
+  // Asks the texture cache for every SVG picture of the loaded scenes at the size it would be
+  // drawn at now, shown or hidden (windows, close-ups), the shown ones first, up to half the
+  // cache's budget: workers rasterise them while the scene starts (call it on a scene load).
+  void prefetch_scene();
   // How many draw calls the last frame made (benchmarks).
   int draws() const { return draws_; }
   // A digest of everything the next frame would draw onto an output with this letterbox: equal

@@ -54,6 +54,7 @@ class BootController : public engine::Component {
 
  private:
   engine::Routine BundleWaitRoutine();
+  engine::Routine FirstStartRoutine();
   std::unique_ptr<SqlDatabase> dbManager;
   std::unique_ptr<HttpCsvLoader> httpcsvloader;
   std::unique_ptr<FirstStartSeeder> seeder_;

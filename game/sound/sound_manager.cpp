@@ -71,7 +71,7 @@ engine::Routine SoundManager::loadingBank(std::string name, bool music) {
     auto bytes = bundle->bytes(asset);
     if (!bytes) continue;
     // Nothing is decoded here: effects are decoded when they first play, music is streamed.
-    if (auto clip = engine::AudioSystem::instance().load_clip(asset, *bytes, music)) addClip(std::move(clip), music);
+    if (auto clip = engine::AudioSystem::instance().load_clip(asset, std::move(*bytes), music)) addClip(std::move(clip), music);
   }
   loadedAssetBundleList.push_back(name);
   engine::log::info(kCh, "sound bank {} loaded", name);
