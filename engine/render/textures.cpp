@@ -339,9 +339,9 @@ const Texture* TextureCache::store(const std::string& key, SDL_Surface* surface,
   }
   SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
-  keep_to_budget();
   auto [it, inserted] = textures_.emplace(key, Entry{Texture{tex, w, h}, frame_});
   bytes_ += size_t(w) * size_t(h) * 4;
+  keep_to_budget();  // never the new one: it is drawn this frame
   return &it->second.texture;
 }
 

@@ -38,7 +38,7 @@ class TextureCache {
   static constexpr size_t kSvgSizesKept = 4;
   // Pictures kept at most (bytes of pixels): close-ups opened one after another do not pile up;
   // the least recently drawn go first, never one drawn in this frame or the one before.
-  static constexpr size_t kDefaultBudget = 24u << 20;
+  static constexpr size_t kDefaultBudget = 8u << 20;
 
   static constexpr int kWorkers = 2;
 
