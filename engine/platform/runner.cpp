@@ -237,6 +237,7 @@ bool run_window(const RunOptions& opt) {
   const double freq = double(SDL_GetPerformanceFrequency());
   bool touch_active = false;
   FrameDigest last_drawn;
+  std::vector<Rect> areas;
   bool drawn_once = false;
   BenchTrace trace;
   const bool redraw_all = std::getenv("MZ_BENCH_REDRAW") != nullptr;
@@ -305,16 +306,20 @@ bool run_window(const RunOptions& opt) {
     // Draw only what changed: an unchanged scene presents nothing and the loop sleeps until
     // the next event or the next frame's timers.
     FrameDigest digest = SceneDrawer::digest(renderer->letterbox());
-    Rect area;
     const bool changed = !drawn_once || redraw_all ||
-                         FrameDigest::changed_area(last_drawn, digest, &area);
+                         FrameDigest::changed_areas(last_drawn, digest, &areas);
     double draw_ms = 0;
     if (changed) {
-      // A small change (a drifting cloud, a blinking arrow) redraws only its own pixels; the
-      // window's software back buffer keeps the rest.
+      // A small change (a drifting cloud, a blinking arrow) redraws and presents only its own
+      // pixels; the window's software back buffer keeps the rest.
       const uint64_t t_draw = SDL_GetPerformanceCounter();
-      drawer.draw_frame(drawn_once && !redraw_all ? &area : nullptr);
-      renderer->present();
+      if (drawn_once && !redraw_all) {
+        for (const Rect& area : areas) drawer.draw_frame(&area);
+        renderer->present(areas);
+      } else {
+        drawer.draw_frame();
+        renderer->present();
+      }
       draw_ms = (SDL_GetPerformanceCounter() - t_draw) * 1000 / freq;
       last_drawn = std::move(digest);
       drawn_once = true;

@@ -306,6 +306,19 @@ void Renderer::draw_text(std::string_view text, const TextStyle& style, const Re
 
 void Renderer::present() { SDL_RenderPresent(renderer_); }
 
+void Renderer::present(const std::vector<Rect>& areas) {
+  SDL_RendererInfo info{};
+  if (!window_ || areas.empty() || SDL_GetRendererInfo(renderer_, &info) != 0 ||
+      std::strcmp(info.name, "software") != 0) {
+    present();
+    return;
+  }
+  std::vector<SDL_Rect> rects;
+  for (const Rect& a : areas) rects.push_back({int(a.x), int(a.y), int(a.w), int(a.h)});
+  SDL_RenderFlush(renderer_);
+  if (SDL_UpdateWindowSurfaceRects(window_, rects.data(), int(rects.size())) != 0) present();
+}
+
 std::vector<uint8_t> Renderer::read_pixels(int* width, int* height) {
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);

@@ -91,6 +91,9 @@ class Renderer {
   size_t clip_depth() const { return clips_.size(); }
 
   void present();
+  // Presents only these output rectangles when the window's renderer is the software one (its
+  // back buffer is the window surface and keeps the rest); otherwise the whole frame.
+  void present(const std::vector<Rect>& areas);
 
   // Writes the frame drawn so far as a PNG. In a window call it before present() (a window's back
   // buffer is undefined after it); headless, the frame stays until the next begin_frame().

@@ -288,6 +288,50 @@ bool FrameDigest::changed_area(const FrameDigest& before, const FrameDigest& now
   return true;
 }
 
+bool FrameDigest::changed_areas(const FrameDigest& before, const FrameDigest& now, std::vector<Rect>* areas) {
+  Rect whole_change;
+  if (!changed_area(before, now, &whole_change)) return false;
+  areas->clear();
+  const Rect whole{0, 0, float(now.output_width), float(now.output_height)};
+  auto pixels = [&](Rect r) {
+    const float x0 = std::floor(r.x), y0 = std::floor(r.y);
+    const float x1 = std::ceil(r.x + r.w), y1 = std::ceil(r.y + r.h);
+    return Rect{x0, y0, x1 - x0, y1 - y0}.intersect(whole);
+  };
+  bool same_objects = before.items.size() == now.items.size();
+  for (size_t i = 0; same_objects && i < now.items.size(); ++i) {
+    const Item &a = before.items[i], &b = now.items[i];
+    if (a.object != b.object) same_objects = false;
+    else if (a.hash != b.hash) {
+      const Rect r = pixels(unite(a.bounds, b.bounds));
+      if (r.w > 0 && r.h > 0) areas->push_back(r);
+    }
+  }
+  if (!same_objects) {
+    areas->assign(1, whole_change);
+    return true;
+  }
+  // Merge boxes that touch or nearly do, until none do.
+  auto near = [](const Rect& a, const Rect& b) {
+    const float m = 8;
+    return a.x - m < b.x + b.w && b.x - m < a.x + a.w && a.y - m < b.y + b.h && b.y - m < a.y + a.h;
+  };
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (size_t i = 0; i < areas->size() && !merged; ++i)
+      for (size_t j = i + 1; j < areas->size(); ++j)
+        if (near((*areas)[i], (*areas)[j])) {
+          (*areas)[i] = unite((*areas)[i], (*areas)[j]);
+          areas->erase(areas->begin() + long(j));
+          merged = true;
+          break;
+        }
+  }
+  if (areas->size() > 6) areas->assign(1, whole_change);
+  if (areas->empty()) areas->assign(1, whole_change);
+  return true;
+}
+
 FrameDigest SceneDrawer::digest(const Letterbox& lb) {
   FrameDigest fd;
   fd.output_width = lb.output_width;

@@ -32,6 +32,9 @@ struct FrameDigest {
   // whole output when objects came, went or changed order; otherwise the union of the old and
   // new bounds of the objects that changed.
   static bool changed_area(const FrameDigest& before, const FrameDigest& now, Rect* area);
+  // The same as a few separate rectangles (overlapping ones merged; many become their union):
+  // three drifting clouds redraw three small boxes, not the band that spans them.
+  static bool changed_areas(const FrameDigest& before, const FrameDigest& now, std::vector<Rect>* areas);
 };
 
 class SceneDrawer {
