@@ -191,7 +191,7 @@ void Renderer::copy(SDL_Texture* tex, const SDL_Rect* src, const Rect& out, Vec2
   if (draw_log_) {
     int tw = 0, th = 0;
     SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
-    std::fprintf(draw_log_, "copy %s %d %d %d %d %d %d %d %d %d %d %d %d %d %g %d\n",
+    std::fprintf(draw_log_, "copy %s %d %d %d %d %d %d %d %d %d %d %d %d %d %d %g %d\n",
                  log_source_.empty() ? "-" : log_source_.c_str(), tw, th, src ? src->x : 0,
                  src ? src->y : 0, src ? src->w : tw, src ? src->h : th, int(out.x), int(out.y),
                  int(out.w), int(out.h), c.r8(), c.g8(), c.b8(), Color::to8(alpha), params.rotation,

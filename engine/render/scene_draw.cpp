@@ -105,9 +105,10 @@ void SceneDrawer::draw_object(Object* o, float alpha, const Anchor& parent) {
       Rect dst = pl.dst;
       if (img->src.empty()) {
         if (img->corner_radius > 0) {
+          // At the pixels it covers, so that it is copied, not stretched.
           const float scale = r_.letterbox().scale;
-          const Texture* t = rounded(int(std::lround(dst.w * scale)), int(std::lround(dst.h * scale)),
-                                     int(std::lround(img->corner_radius * scale)));
+          const Rect out = r_.letterbox().to_output(dst);
+          const Texture* t = rounded(int(out.w), int(out.h), int(std::lround(img->corner_radius * scale)));
           r_.draw_texture(t, dst, dp);
         } else {
           r_.fill_rect(dst, dp.tint, DrawParams{Color::white(), dp.alpha, dp.rotation, dp.pivot});

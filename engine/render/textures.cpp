@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -75,6 +76,27 @@ SDL_Surface* rasterise_svg(const std::string& source, int width, int height) {
     SDL_FreeSurface(surface);
     if (!converted) return nullptr;
     surface = converted;
+  }
+  // A raster a pixel short of its box (the aspect rounds down) would be stretched by one pixel
+  // on every draw, which costs a scratch surface and a filter pass each time: give it the box's
+  // size, the last column or row repeated.
+  if (width > 0 && height > 0 && (surface->w != width || surface->h != height) &&
+      std::abs(surface->w - width) <= 1 && std::abs(surface->h - height) <= 1) {
+    SDL_Surface* exact = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (exact) {
+      SDL_LockSurface(surface);
+      SDL_LockSurface(exact);
+      for (int y = 0; y < height; ++y) {
+        const auto* from = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) +
+                                                             std::min(y, surface->h - 1) * surface->pitch);
+        auto* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(exact->pixels) + y * exact->pitch);
+        for (int x = 0; x < width; ++x) to[x] = from[std::min(x, surface->w - 1)];
+      }
+      SDL_UnlockSurface(exact);
+      SDL_UnlockSurface(surface);
+      SDL_FreeSurface(surface);
+      surface = exact;
+    }
   }
   SDL_LockSurface(surface);
   bleed_edges(surface);
