@@ -220,6 +220,7 @@ int main(int argc, char** argv) {
     for (const Draw& d : draws) {
       if (d.fill) {
         SDL_SetRenderDrawColor(r, d.r, d.g, d.b, d.a);
+        SDL_SetRenderDrawBlendMode(r, d.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_RenderFillRect(r, &d.dst);
       } else if (d.tex) {
         SDL_SetTextureColorMod(d.tex, d.r, d.g, d.b);

@@ -254,8 +254,13 @@ void Renderer::fill_rect(const Rect& dst, Color color, const DrawParams& params)
   if (draw_log_)
     std::fprintf(draw_log_, "fill %d %d %d %d %d %d %d %d\n", d.x, d.y, d.w, d.h, c.r8(), c.g8(),
                  c.b8(), Color::to8(alpha));
-  SDL_SetRenderDrawColor(renderer_, c.r8(), c.g8(), c.b8(), Color::to8(alpha));
+  const uint8_t a8 = Color::to8(alpha);
+  SDL_SetRenderDrawColor(renderer_, c.r8(), c.g8(), c.b8(), a8);
+  // An opaque fill is a plain fill: the software renderer blends every pixel in blend mode even
+  // when the colour covers them, at several times the cost, for the same pixels.
+  if (a8 == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   SDL_RenderFillRect(renderer_, &d);
+  if (a8 == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
 void Renderer::draw_text(std::string_view text, const TextStyle& style, const Rect& box,
