@@ -162,8 +162,8 @@ draw=$("$build/bench/bench_render_draw" --benchmark_filter='BM_EmptyFrame|BM_Fra
   awk '/_median/ { if ($1 ~ /Empty/) e=$2; else f=$2 } END { print f, e }')
 data=$("$build/bench/bench_data_update" --benchmark_repetitions="$((runs < 3 ? 3 : runs))" --benchmark_report_aggregates_only=true 2>/dev/null |
   awk '/_median/ { split($1, n, "/"); sub("_median", "", n[2]); v[n[1] "/" n[2]]=$2 }
-       END { printf "%s %s", (v["BM_BareUpdate/0"] ? v["BM_UpdObjectData/0"]/v["BM_BareUpdate/0"] : "nan"),
-                            (v["BM_BareUpdate/15000"] ? v["BM_UpdObjectData/15000"]/v["BM_BareUpdate/15000"] : "nan");
+       END { printf "%s %s", (v["BM_BareUpdate/0"] ? sprintf("%.2f", v["BM_UpdObjectData/0"]/v["BM_BareUpdate/0"]) : "nan"),
+                            (v["BM_BareUpdate/15000"] ? sprintf("%.2f", v["BM_UpdObjectData/15000"]/v["BM_BareUpdate/15000"]) : "nan");
              printf " %s %s\n", v["BM_UpdObjectData/0"], v["BM_UpdObjectData/15000"] }')
 
 # ---- the table
