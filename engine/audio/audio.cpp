@@ -6,12 +6,16 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace engine {
 
 AudioClip::~AudioClip() {
-  if (chunk) Mix_FreeChunk(chunk);
+  if (chunk) {
+    AudioSystem::instance().forget(this);
+    Mix_FreeChunk(chunk);
+  }
 }
 
 AudioSystem& AudioSystem::instance() {
@@ -21,18 +25,33 @@ AudioSystem& AudioSystem::instance() {
 }
 
 bool AudioSystem::open(bool silent) {
-  if (open_) return true;
+  if (open_ && (silent || !silent_)) return true;
+  const bool was_open = open_;
+  std::vector<AudioSource*> sounding;
+  for (AudioSource* s : sources_)
+    if (s->is_playing() || s->paused_) sounding.push_back(s);
   silent_ = true;
   if (!silent) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) == 0) {
-      Mix_AllocateChannels(32);
+    // Stereo at the clips' own rate: nothing is resampled, and a decoded effect takes twice its
+    // mono bytes instead of the 2.76 times a 44.1 kHz device would make of it.
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && Mix_OpenAudio(kClipRate, AUDIO_S16SYS, 2, 1024) == 0) {
       silent_ = false;
     } else {
       log::error("audio", "no audio device ({}); sound is silent", SDL_GetError());
     }
   }
-  used_.assign(32, false);
+  if (!was_open) used_.assign(32, false);
+  if (!silent_) Mix_AllocateChannels(int(used_.size()));
   open_ = true;
+  // Whatever is still sounding on the silent device goes on here.
+  if (!silent_)
+    for (AudioSource* s : sounding) {
+        s->start_on_device();
+        if (s->paused_) {
+          if (s->clip && s->clip->streamed) Mix_PauseMusic();
+          else if (s->channel_ >= 0) Mix_Pause(s->channel_);
+        }
+      }
   return !silent_ || silent;
 }
 
@@ -40,6 +59,10 @@ void AudioSystem::close() {
   if (!open_) return;
   if (!silent_) {
     Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    if (music_) Mix_FreeMusic(music_);
+    music_ = nullptr;
+    music_owner_ = nullptr;
     Mix_CloseAudio();
   }
   open_ = false;
@@ -47,7 +70,7 @@ void AudioSystem::close() {
 }
 
 namespace {
-// Length of a PCM WAV from its header, for the silent device.
+// Length of a PCM WAV from its header.
 double wav_seconds(const std::string& b) {
   if (b.size() < 44 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 4, "WAVE") != 0) return -1;
   size_t pos = 12;
@@ -63,26 +86,63 @@ double wav_seconds(const std::string& b) {
 }
 }  // namespace
 
-std::shared_ptr<AudioClip> AudioSystem::load_clip(const std::string& name, const std::string& bytes) {
+std::shared_ptr<AudioClip> AudioSystem::load_clip(const std::string& name, std::string bytes,
+                                                  bool streamed) {
   auto clip = std::make_shared<AudioClip>();
   clip->name = name;
   clip->seconds = wav_seconds(bytes);
-  if (!silent_ && open_) {
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
-    clip->chunk = Mix_LoadWAV_RW(rw, 1);
-    if (!clip->chunk) {
-      log::error("audio", "clip {} cannot be decoded: {}", name, Mix_GetError());
-      return nullptr;
-    }
-    int freq = 0, channels = 0;
-    Uint16 fmt = 0;
-    Mix_QuerySpec(&freq, &fmt, &channels);
-    if (freq && channels) clip->seconds = double(clip->chunk->alen) / (freq * channels * 2);
-  } else if (clip->seconds < 0) {
+  clip->streamed = streamed;
+  if (clip->seconds < 0) {
     log::error("audio", "clip {} is not a PCM WAV file", name);
     return nullptr;
   }
+  clip->bytes = std::make_shared<const std::string>(std::move(bytes));
   return clip;
+}
+
+Mix_Chunk* AudioSystem::decoded(AudioClip& clip) {
+  if (silent_ || !open_ || !clip.bytes) return nullptr;
+  clip.last_used = ++uses_;
+  if (clip.chunk) return clip.chunk;
+  SDL_RWops* rw = SDL_RWFromConstMem(clip.bytes->data(), int(clip.bytes->size()));
+  clip.chunk = Mix_LoadWAV_RW(rw, 1);
+  if (!clip.chunk) {
+    log::error("audio", "clip {} cannot be decoded: {}", clip.name, Mix_GetError());
+    clip.bytes.reset();  // reported once; the clip stays silent
+    return nullptr;
+  }
+  decoded_.push_back(&clip);
+  decoded_bytes_ += clip.chunk->alen;
+  evict_decoded();
+  return clip.chunk;
+}
+
+bool AudioSystem::clip_in_use(const AudioClip* clip) const {
+  for (const AudioSource* s : sources_)
+    if (s->clip.get() == clip && s->channel_ >= 0 && (Mix_Playing(s->channel_) || Mix_Paused(s->channel_)))
+      return true;
+  return false;
+}
+
+void AudioSystem::evict_decoded() {
+  while (decoded_bytes_ > kDecodedBudget) {
+    AudioClip* oldest = nullptr;
+    for (AudioClip* c : decoded_)
+      if (!clip_in_use(c) && (!oldest || c->last_used < oldest->last_used)) oldest = c;
+    if (!oldest) return;  // everything decoded is sounding right now
+    Mix_Chunk* chunk = oldest->chunk;
+    forget(oldest);
+    oldest->chunk = nullptr;
+    Mix_FreeChunk(chunk);
+  }
+}
+
+void AudioSystem::forget(AudioClip* clip) {
+  if (!clip->chunk) return;
+  auto it = std::find(decoded_.begin(), decoded_.end(), clip);
+  if (it == decoded_.end()) return;
+  decoded_.erase(it);
+  decoded_bytes_ -= clip->chunk->alen;
 }
 
 void AudioSystem::record(const AudioSource& s, const std::string& action) {
@@ -90,7 +150,8 @@ void AudioSystem::record(const AudioSource& s, const std::string& action) {
                       s.clip ? s.clip->name : "", action, s.volume()});
 }
 
-int AudioSystem::acquire_channel() {
+int AudioSystem::acquire_channel(AudioSource* source) {
+  sources_.push_back(source);
   for (size_t i = 0; i < used_.size(); ++i)
     if (!used_[i]) {
       used_[i] = true;
@@ -101,15 +162,18 @@ int AudioSystem::acquire_channel() {
   return int(used_.size() - 1);
 }
 
-void AudioSystem::release_channel(int ch) {
+void AudioSystem::release_channel(int ch, AudioSource* source) {
+  std::erase(sources_, source);
   if (ch >= 0 && size_t(ch) < used_.size()) used_[ch] = false;
 }
 
 // ---------------------------------------------------------------- AudioSource
 AudioSource::~AudioSource() {
+  auto& a = AudioSystem::instance();
+  if (a.music_owner_ == this) stop_on_device();
   if (channel_ >= 0) {
-    if (!AudioSystem::instance().silent()) Mix_HaltChannel(channel_);
-    AudioSystem::instance().release_channel(channel_);
+    if (!a.silent()) Mix_HaltChannel(channel_);
+    a.release_channel(channel_, this);
   }
 }
 
@@ -119,7 +183,10 @@ void AudioSource::on_destroy() {
 
 void AudioSource::apply_volume() {
   auto& a = AudioSystem::instance();
-  if (channel_ >= 0 && !a.silent()) Mix_Volume(channel_, mute_ ? 0 : int(std::clamp(volume_, 0.f, 1.f) * MIX_MAX_VOLUME));
+  if (a.silent()) return;
+  const int v = mute_ ? 0 : int(std::clamp(volume_, 0.f, 1.f) * MIX_MAX_VOLUME);
+  if (a.music_owner_ == this) Mix_VolumeMusic(v);
+  else if (channel_ >= 0) Mix_Volume(channel_, v);
 }
 void AudioSource::set_volume(float v) {
   if (v == volume_) return;
@@ -132,20 +199,58 @@ void AudioSource::set_mute(bool m) {
   apply_volume();
 }
 
+void AudioSource::start_on_device() {
+  auto& a = AudioSystem::instance();
+  if (a.silent() || !clip) return;
+  if (clip->streamed) {
+    // One music stream: a new music takes it over.
+    if (a.music_owner_ && a.music_owner_ != this) a.music_owner_->stop_on_device();
+    Mix_HaltMusic();
+    if (a.music_) Mix_FreeMusic(a.music_);
+    a.music_ = nullptr;
+    a.music_owner_ = nullptr;
+    if (!clip->bytes) return;
+    // The clip's bytes outlive the stream: the clip is held while this source plays it.
+    a.music_ = Mix_LoadMUS_RW(SDL_RWFromConstMem(clip->bytes->data(), int(clip->bytes->size())), 1);
+    if (!a.music_) {
+      log::error("audio", "music {} cannot be streamed: {}", clip->name, Mix_GetError());
+      return;
+    }
+    a.music_owner_ = this;
+    apply_volume();
+    Mix_PlayMusic(a.music_, loop ? -1 : 1);
+    return;
+  }
+  if (Mix_Chunk* chunk = a.decoded(*clip)) {
+    Mix_HaltChannel(channel_);
+    apply_volume();
+    Mix_PlayChannel(channel_, chunk, loop ? -1 : 0);
+  }
+}
+
+void AudioSource::stop_on_device() {
+  auto& a = AudioSystem::instance();
+  if (a.silent()) return;
+  if (a.music_owner_ == this) {
+    Mix_HaltMusic();
+    if (a.music_) Mix_FreeMusic(a.music_);
+    a.music_ = nullptr;
+    a.music_owner_ = nullptr;
+  }
+  if (channel_ >= 0) Mix_HaltChannel(channel_);
+}
+
 void AudioSource::play() {
   if (!clip) return;
   auto& a = AudioSystem::instance();
   if (!a.is_open()) a.open(true);
-  if (channel_ < 0) channel_ = a.acquire_channel();
+  if (channel_ < 0) channel_ = a.acquire_channel(this);
+  if (a.music_owner_ == this && !clip->streamed) stop_on_device();
   playing_ = true;
   paused_ = false;
   started_ = Time::realtime();
   paused_total_ = 0;
-  if (!a.silent() && clip->chunk) {
-    Mix_HaltChannel(channel_);
-    apply_volume();
-    Mix_PlayChannel(channel_, clip->chunk, loop ? -1 : 0);
-  }
+  start_on_device();
   a.record(*this, "play");
 }
 
@@ -153,7 +258,7 @@ void AudioSource::stop() {
   auto& a = AudioSystem::instance();
   if (!playing_ && !paused_) return;
   playing_ = paused_ = false;
-  if (channel_ >= 0 && !a.silent()) Mix_HaltChannel(channel_);
+  stop_on_device();
   a.record(*this, "stop");
 }
 
@@ -162,7 +267,10 @@ void AudioSource::pause() {
   paused_ = true;
   paused_at_ = Time::realtime();
   auto& a = AudioSystem::instance();
-  if (channel_ >= 0 && !a.silent()) Mix_Pause(channel_);
+  if (!a.silent()) {
+    if (a.music_owner_ == this) Mix_PauseMusic();
+    else if (channel_ >= 0) Mix_Pause(channel_);
+  }
   a.record(*this, "pause");
 }
 
@@ -171,14 +279,20 @@ void AudioSource::unpause() {
   paused_ = false;
   paused_total_ += Time::realtime() - paused_at_;
   auto& a = AudioSystem::instance();
-  if (channel_ >= 0 && !a.silent()) Mix_Resume(channel_);
+  if (!a.silent()) {
+    if (a.music_owner_ == this) Mix_ResumeMusic();
+    else if (channel_ >= 0) Mix_Resume(channel_);
+  }
   a.record(*this, "resume");
 }
 
 bool AudioSource::is_playing() const {
   if (!playing_ || paused_ || !clip) return false;
   auto& a = AudioSystem::instance();
-  if (!a.silent() && channel_ >= 0) return Mix_Playing(channel_) && !Mix_Paused(channel_);
+  if (!a.silent()) {
+    if (clip->streamed) return a.music_owner_ == this && Mix_PlayingMusic() && !Mix_PausedMusic();
+    if (channel_ >= 0) return Mix_Playing(channel_) && !Mix_Paused(channel_);
+  }
   if (loop) return true;
   return Time::realtime() - started_ - paused_total_ < clip->seconds;
 }

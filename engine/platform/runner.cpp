@@ -4,6 +4,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/main_thread.hpp"
+#include "engine/core/scene.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/scene_draw.hpp"
 #include "engine/ui/input.hpp"
@@ -12,10 +13,18 @@
 
 #include <SDL2/SDL.h>
 
+#include <cerrno>
 #include <chrono>
+#include <ctime>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace engine {
@@ -29,24 +38,108 @@ Offscreen& offscreen() {
   static Offscreen o;
   return o;
 }
+bool screenshots_on = true;
+
+// Encodes screenshots in order on one thread: a walkthrough's pictures cost the game no waiting.
+class ScreenshotWriter {
+ public:
+  struct Job {
+    std::filesystem::path file;
+    FILE* out;
+    std::vector<uint8_t> pixels;
+    int width, height;
+  };
+  ~ScreenshotWriter() { wait(); }
+  void add(Job job) {
+    // A few frames may wait; more would only pile up memory (about 3 MB each).
+    for (;;) {
+      {
+        std::lock_guard lock(mutex_);
+        if (jobs_.size() < kMaxWaiting) break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::lock_guard lock(mutex_);
+    jobs_.push_back(std::move(job));
+    if (!running_) {
+      if (thread_.joinable()) thread_.join();
+      running_ = true;
+      thread_ = std::thread([this] { run(); });
+    }
+  }
+  void wait() {
+    std::thread t;
+    {
+      std::lock_guard lock(mutex_);
+      t = std::move(thread_);
+    }
+    if (t.joinable()) t.join();
+  }
+
+ private:
+  void run() {
+    for (;;) {
+      Job job;
+      {
+        std::lock_guard lock(mutex_);
+        if (jobs_.empty()) {
+          running_ = false;
+          return;
+        }
+        job = std::move(jobs_.front());
+        jobs_.pop_front();
+      }
+      std::string error;
+      if (!Renderer::write_png(job.out, job.pixels.data(), job.width, job.height, error))
+        log::error("render", "screenshot {} cannot be written: {}", job.file.string(), error);
+    }
+  }
+  static constexpr size_t kMaxWaiting = 3;
+  std::mutex mutex_;
+  std::deque<Job> jobs_;
+  std::thread thread_;
+  bool running_ = false;
+};
+ScreenshotWriter& writer() {
+  static ScreenshotWriter w;
+  return w;
+}
 }  // namespace
 
+void set_screenshots_enabled(bool on) { screenshots_on = on; }
+
 bool capture_screenshot(const std::filesystem::path& file) {
+  if (!screenshots_on) return true;
   auto& o = offscreen();
   if (!o.renderer) {
     RendererOptions ro;
     ro.headless = true;
     o.renderer = Renderer::create(ro);
     if (!o.renderer) return false;
+    // A screenshot is one frame: every picture at its exact size at once, never a stretched
+    // stand-in while a size settles.
+    o.renderer->textures().set_exact_sizes(true);
     o.drawer = std::make_unique<SceneDrawer>(*o.renderer);
   }
-  // The first draw settles the sizes pictures are rasterised at; the second is the sharp frame.
   o.drawer->draw_frame();
-  o.drawer->draw_frame();
-  return o.renderer->screenshot(file);
+  ScreenshotWriter::Job job{file, nullptr, {}, 0, 0};
+  job.pixels = o.renderer->read_pixels(&job.width, &job.height);
+  if (job.pixels.empty()) return false;
+  std::error_code ec;
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+  job.out = std::fopen(file.string().c_str(), "wb");
+  if (!job.out) {
+    log::error("render", "screenshot {} cannot be written: {}", file.string(), std::strerror(errno));
+    return false;
+  }
+  writer().add(std::move(job));
+  return true;
 }
 
+void wait_for_screenshots() { writer().wait(); }
+
 void release_offscreen() {
+  wait_for_screenshots();
   auto& o = offscreen();
   o.drawer.reset();
   o.renderer.reset();
@@ -94,14 +187,79 @@ void wait_for_background_work() {
 }
 
 namespace {
+// Whole-program measurements (bench/measure.sh) read what a run does frame by frame:
+//   MZ_BENCH_T0     the launch moment, in nanoseconds of the system clock (date +%s%N)
+//   MZ_BENCH_TRACE  a file that gets one line per loop pass: scene, milliseconds since the launch,
+//                   milliseconds of work (input, frame, drawing, present), 1 when drawn,
+//                   milliseconds of drawing and presenting, the process's CPU milliseconds
+//   MZ_BENCH_EXIT   "Scene:N" quits after N loop passes of that scene (the first drawn one
+//                   included); "Scene:Ns" after N seconds since its first frame
+//   MZ_BENCH_REDRAW every pass draws the whole frame, changed or not (the cost of a redraw)
+//   MZ_BENCH_DRAWLOG a file that gets every copy and fill of one more frame drawn at the end,
+//                   for the floor program to replay
+// Unset, they cost one branch a frame.
+class BenchTrace {
+ public:
+  BenchTrace() {
+    if (const char* t0 = std::getenv("MZ_BENCH_T0"); t0 && std::strtoll(t0, nullptr, 10) > 0)
+      t0_ns_ = std::strtoll(t0, nullptr, 10);
+    if (const char* f = std::getenv("MZ_BENCH_TRACE")) out_ = std::fopen(f, "w");
+    if (const char* e = std::getenv("MZ_BENCH_EXIT")) {
+      std::string s = e;
+      if (auto c = s.rfind(':'); c != std::string::npos) {
+        exit_scene_ = s.substr(0, c);
+        std::string n = s.substr(c + 1);
+        exit_seconds_ = !n.empty() && n.back() == 's';
+        exit_after_ = std::strtod(n.c_str(), nullptr);
+      }
+    }
+  }
+  ~BenchTrace() {
+    if (out_) std::fclose(out_);
+  }
+  bool on() const { return out_ || !exit_scene_.empty(); }
+  // One loop pass ended; true when the run should stop.
+  bool pass(const std::string& scene, double work_ms, bool drawn, double draw_ms = 0) {
+    const double t = since_launch_ms();
+    if (out_) {
+      timespec cpu{};
+      clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+      std::fprintf(out_, "%s %.3f %.3f %d %.3f %.3f\n", scene.c_str(), t, work_ms, drawn ? 1 : 0, draw_ms,
+                   cpu.tv_sec * 1e3 + cpu.tv_nsec / 1e6);
+    }
+    if (exit_scene_.empty() || scene != exit_scene_) return false;
+    if (passes_ == 0) first_ms_ = t;
+    ++passes_;
+    return exit_seconds_ ? (t - first_ms_) >= exit_after_ * 1000 : passes_ >= exit_after_;
+  }
+
+ private:
+  double since_launch_ms() const {
+    const long long now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                              std::chrono::system_clock::now().time_since_epoch()).count();
+    return double(now - t0_ns_) / 1e6;
+  }
+  // Without a launch moment, times count from the start of the frame loop.
+  long long t0_ns_ = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                         std::chrono::system_clock::now().time_since_epoch()).count();
+  FILE* out_ = nullptr;
+  std::string exit_scene_;
+  double exit_after_ = 0;
+  bool exit_seconds_ = false;
+  double passes_ = 0;
+  double first_ms_ = 0;
+};
+
 bool run_headless(const RunOptions& opt) {
   auto& eng = Engine::instance();
   AudioSystem::instance().open(true);
+  BenchTrace trace;
   for (int i = 0; opt.frames < 0 || i < opt.frames; ++i) {
     if (eng.quit_requested()) break;
     wait_for_background_work();
     if (opt.before_frame && !opt.before_frame()) break;
     eng.frame(0);
+    if (trace.on() && trace.pass(SceneManager::instance().active_scene(), 0, false)) eng.request_quit();
   }
   bool ok = true;
   if (!opt.screenshot.empty()) ok = capture_screenshot(opt.screenshot);
@@ -134,16 +292,30 @@ bool run_window(const RunOptions& opt) {
   auto renderer = Renderer::create(ro);
   if (!renderer) return false;
   if (placed && placed->x >= 0 && renderer->window()) SDL_SetWindowPosition(renderer->window(), placed->x, placed->y);
-  AudioSystem::instance().open(false);
   SceneDrawer drawer(*renderer);
   KeyInput::instance().window_opened();
+  bool audio_opened = false;
   auto& input = PointerInput::instance();
   uint64_t last = SDL_GetPerformanceCounter();
   const double freq = double(SDL_GetPerformanceFrequency());
   bool touch_active = false;
-  uint64_t last_drawn = 0;
+  FrameDigest last_drawn;
+  std::vector<Rect> areas;
   bool drawn_once = false;
   bool unsettled = false;  // the last frame drawn showed a change
+  BenchTrace trace;
+  const bool redraw_all = std::getenv("MZ_BENCH_REDRAW") != nullptr;
+  // Pictures that only the previous scene showed are freed once the new scene's first frame is
+  // drawn: a scene change does not carry the old scene's textures along.
+  bool scene_changed = false;
+  uint64_t scene_first_frame = 0;
+  const HandlerKey scene_key{&drawer, "release textures"};
+  SceneManager::instance().scene_loaded.add(scene_key, [&](const std::string&) {
+    scene_changed = true;
+    scene_first_frame = renderer->textures().frame() + 1;
+    drawer.prefetch_scene();
+  });
+  drawer.prefetch_scene();  // the scene the run starts in is loaded already
   for (int i = 0; opt.frames < 0 || i < opt.frames; ++i) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -201,25 +373,57 @@ bool run_window(const RunOptions& opt) {
     eng.frame(dt);
     // Draw only what changed: an unchanged scene presents nothing and the loop sleeps until
     // the next event or the next frame's timers.
-    const uint64_t sig = SceneDrawer::signature();
-    const bool changed = !drawn_once || sig != last_drawn;
-    // One more frame once a change has come to rest: while a picture's drawn size was changing
-    // its SVG was stretched from the nearest raster, and the exact size is rasterised only when
-    // the size has held for a frame (a faded-in picture would otherwise stay blurred).
+    FrameDigest digest = SceneDrawer::digest(renderer->letterbox());
+    const bool changed = !drawn_once || redraw_all ||
+                         FrameDigest::changed_areas(last_drawn, digest, &areas);
+    // One more whole frame once a change has come to rest: while a picture's drawn size was
+    // changing its SVG was stretched from the nearest raster, and the exact size is rasterised
+    // only when the size has held for a frame (a faded-in picture would otherwise stay blurred).
     const bool settle = !changed && unsettled;
+    double draw_ms = 0;
     if (changed || settle) {
-      drawer.draw_frame();
-      renderer->present();
-      last_drawn = sig;
+      // A small change (a drifting cloud, a blinking arrow) redraws and presents only its own
+      // pixels; the window's software back buffer keeps the rest.
+      const uint64_t t_draw = SDL_GetPerformanceCounter();
+      if (drawn_once && !redraw_all && !settle) {
+        for (const Rect& area : areas) drawer.draw_frame(&area);
+        renderer->present(areas);
+      } else {
+        drawer.draw_frame();
+        renderer->present();
+      }
+      draw_ms = (SDL_GetPerformanceCounter() - t_draw) * 1000 / freq;
+      last_drawn = std::move(digest);
       drawn_once = true;
+      if (scene_changed) {
+        renderer->textures().release_unused_since(scene_first_frame);
+        scene_changed = false;
+      }
+    }
+    // The sound device opens once the first frame is on the screen, not before it; sounds that
+    // started meanwhile carry over to it.
+    if (!audio_opened && drawn_once) {
+      AudioSystem::instance().open(false);
+      audio_opened = true;
     }
     unsettled = changed;
     // About 60 frames a second; the renderer does not wait for the display.
     const double spent = (SDL_GetPerformanceCounter() - now) / freq;
+    if (trace.on() && trace.pass(SceneManager::instance().active_scene(), spent * 1000, changed, draw_ms))
+      eng.request_quit();
     if (spent < 1.0 / 60) {
       const int ms = int((1.0 / 60 - spent) * 1000);
       if (changed) SDL_Delay(Uint32(ms));
       else SDL_WaitEventTimeout(nullptr, ms);
+    }
+  }
+  SceneManager::instance().scene_loaded.remove(scene_key);
+  if (const char* f = std::getenv("MZ_BENCH_DRAWLOG")) {
+    if (FILE* log = std::fopen(f, "w")) {
+      renderer->set_draw_log(log);
+      drawer.draw_frame();
+      renderer->set_draw_log(nullptr);
+      std::fclose(log);
     }
   }
   bool ok = true;

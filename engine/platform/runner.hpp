@@ -36,8 +36,13 @@ void wait_for_background_work();
 bool video_device_available(std::string& reason);
 
 // Draws the current scenes offscreen (deterministic software rendering at canvas size) and
-// writes them as PNG. Works in a window and headless.
+// writes them as PNG. Works in a window and headless. The file is opened at once (a path that
+// cannot be written returns false) and encoded on a writer thread while the game goes on;
+// wait_for_screenshots() or release_offscreen() waits until every file is complete.
 bool capture_screenshot(const std::filesystem::path& file);
+void wait_for_screenshots();
+// Off: capture_screenshot writes nothing and returns true (timing runs).
+void set_screenshots_enabled(bool on);
 // Releases the offscreen renderer used by capture_screenshot (tests, end of run).
 void release_offscreen();
 

@@ -3,9 +3,13 @@
 #include "engine/core/log.hpp"
 
 #include <SDL2/SDL_image.h>
+#include <png.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 namespace engine {
 
@@ -70,6 +74,7 @@ std::unique_ptr<Renderer> Renderer::create(const RendererOptions& options) {
   r->textures_ = std::make_unique<TextureCache>(r->renderer_);
   r->texts_ = std::make_unique<TextCache>(r->renderer_, options.font_file);
   r->refresh_letterbox();
+  r->frame_area_ = {0, 0, float(r->letterbox_.output_width), float(r->letterbox_.output_height)};
   return r;
 }
 
@@ -118,7 +123,7 @@ bool Renderer::fullscreen() const {
   return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
-void Renderer::begin_frame(Color background) {
+void Renderer::begin_frame(Color background, const Rect* area) {
   refresh_letterbox();
   texts_->next_frame();
   textures_->next_frame();
@@ -126,12 +131,22 @@ void Renderer::begin_frame(Color background) {
     log::warn("render", "{} clip rectangle(s) still pushed at the start of a frame", clips_.size());
     clips_.clear();
   }
-  SDL_RenderSetClipRect(renderer_, nullptr);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
+  const Rect whole{0, 0, float(letterbox_.output_width), float(letterbox_.output_height)};
+  frame_area_ = area ? area->intersect(whole) : whole;
   Rect vp = letterbox_.viewport();
-  SDL_Rect v{int(vp.x), int(vp.y), int(vp.w), int(vp.h)};
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  if (area) {
+    // SDL_RenderClear ignores the clip rectangle: fill the area instead.
+    SDL_Rect a{int(frame_area_.x), int(frame_area_.y), int(frame_area_.w), int(frame_area_.h)};
+    SDL_RenderSetClipRect(renderer_, &a);
+    SDL_RenderFillRect(renderer_, &a);
+    vp = vp.intersect(frame_area_);
+  } else {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_RenderClear(renderer_);
+  }
+  SDL_Rect v{int(vp.x), int(vp.y), int(vp.w), int(vp.h)};
   SDL_SetRenderDrawColor(renderer_, background.r8(), background.g8(), background.b8(), 255);
   SDL_RenderFillRect(renderer_, &v);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
@@ -154,13 +169,15 @@ void Renderer::pop_clip() {
 }
 
 bool Renderer::clip_empty() const {
-  return !clips_.empty() && (clips_.back().w <= 0 || clips_.back().h <= 0);
+  return (!clips_.empty() && (clips_.back().w <= 0 || clips_.back().h <= 0)) ||
+         frame_area_.w <= 0 || frame_area_.h <= 0;
 }
 
 void Renderer::apply_clip() {
   Rect canvas{0, 0, letterbox_.canvas_width, letterbox_.canvas_height};
   Rect out = letterbox_.to_output(clips_.empty() ? canvas : clips_.back())
-                 .intersect(letterbox_.viewport());
+                 .intersect(letterbox_.viewport())
+                 .intersect(frame_area_);
   SDL_Rect c{int(out.x), int(out.y), int(out.w), int(out.h)};
   SDL_RenderSetClipRect(renderer_, &c);
 }
@@ -171,6 +188,15 @@ void Renderer::copy(SDL_Texture* tex, const SDL_Rect* src, const Rect& out, Vec2
   Color c = multiply(tint, params.tint);
   float alpha = c.a * params.alpha;
   if (alpha <= 0) return;
+  if (draw_log_) {
+    int tw = 0, th = 0;
+    SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+    std::fprintf(draw_log_, "copy %s %d %d %d %d %d %d %d %d %d %d %d %d %d %d %g %d\n",
+                 log_source_.empty() ? "-" : log_source_.c_str(), tw, th, src ? src->x : 0,
+                 src ? src->y : 0, src ? src->w : tw, src ? src->h : th, int(out.x), int(out.y),
+                 int(out.w), int(out.h), c.r8(), c.g8(), c.b8(), Color::to8(alpha), params.rotation,
+                 (params.flip_x ? 1 : 0) | (params.flip_y ? 2 : 0));
+  }
   SDL_SetTextureColorMod(tex, c.r8(), c.g8(), c.b8());
   SDL_SetTextureAlphaMod(tex, Color::to8(alpha));
   int flip = (params.flip_x ? SDL_FLIP_HORIZONTAL : 0) | (params.flip_y ? SDL_FLIP_VERTICAL : 0);
@@ -186,6 +212,7 @@ void Renderer::copy(SDL_Texture* tex, const SDL_Rect* src, const Rect& out, Vec2
 
 void Renderer::draw_texture(const Texture* texture, const Rect& dst, const DrawParams& params) {
   if (!texture) return;
+  if (draw_log_ && !logging_image_) log_source_.clear();
   Vec2 pivot{dst.x + params.pivot.x * dst.w, dst.y + params.pivot.y * dst.h};
   copy(texture->sdl, nullptr, letterbox_.to_output(dst), letterbox_.to_output(pivot), params,
        Color::white());
@@ -195,21 +222,27 @@ void Renderer::draw_image(std::string_view path, const Rect& dst, const DrawPara
   if (clip_empty()) return;
   const Texture* tex = nullptr;
   if (TextureCache::is_svg(path)) {
-    // From the rectangle's size alone, not its rounded edges: a sliding picture keeps one size.
-    int w = int(std::lround(dst.w * letterbox_.scale));
-    int h = int(std::lround(dst.h * letterbox_.scale));
+    // At the size of the pixels it covers, so that it is copied, not stretched (stretching a
+    // blended picture costs a scratch surface and a filter pass). The scene drawer puts objects
+    // on whole output pixels, so a sliding picture keeps one size.
+    const Rect out = letterbox_.to_output(dst);
+    int w = int(out.w), h = int(out.h);
     if (w <= 0 || h <= 0) return;
     tex = textures_->get(path, w, h);
   } else {
     tex = textures_->get(path);
   }
+  if (draw_log_) log_source_ = std::string(path);
+  logging_image_ = true;
   draw_texture(tex, dst, params);
+  logging_image_ = false;
 }
 
 void Renderer::fill_rect(const Rect& dst, Color color, const DrawParams& params) {
   if (clip_empty()) return;
   if (params.rotation != 0) {
     Vec2 pivot{dst.x + params.pivot.x * dst.w, dst.y + params.pivot.y * dst.h};
+    if (draw_log_) log_source_ = "-";
     copy(white_, nullptr, letterbox_.to_output(dst), letterbox_.to_output(pivot), params, color);
     return;
   }
@@ -218,8 +251,16 @@ void Renderer::fill_rect(const Rect& dst, Color color, const DrawParams& params)
   Rect out = letterbox_.to_output(dst);
   if (alpha <= 0 || out.w <= 0 || out.h <= 0) return;
   SDL_Rect d{int(out.x), int(out.y), int(out.w), int(out.h)};
-  SDL_SetRenderDrawColor(renderer_, c.r8(), c.g8(), c.b8(), Color::to8(alpha));
+  if (draw_log_)
+    std::fprintf(draw_log_, "fill %d %d %d %d %d %d %d %d\n", d.x, d.y, d.w, d.h, c.r8(), c.g8(),
+                 c.b8(), Color::to8(alpha));
+  const uint8_t a8 = Color::to8(alpha);
+  SDL_SetRenderDrawColor(renderer_, c.r8(), c.g8(), c.b8(), a8);
+  // An opaque fill is a plain fill: the software renderer blends every pixel in blend mode even
+  // when the colour covers them, at several times the cost, for the same pixels.
+  if (a8 == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   SDL_RenderFillRect(renderer_, &d);
+  if (a8 == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
 void Renderer::draw_text(std::string_view text, const TextStyle& style, const Rect& box,
@@ -228,6 +269,7 @@ void Renderer::draw_text(std::string_view text, const TextStyle& style, const Re
   const float s = letterbox_.scale;
   const RenderedText& r = texts_->render(text, style, {box.w, box.h}, s);
   if (!r.texture) return;
+  if (draw_log_) log_source_ = "text";
   Vec2 box_out = letterbox_.to_output(Vec2{box.x, box.y});
   float bx = std::round(box_out.x), by = std::round(box_out.y);
   Rect out{bx + r.origin_x, by + r.origin_y, float(r.width), float(r.height)};
@@ -269,6 +311,19 @@ void Renderer::draw_text(std::string_view text, const TextStyle& style, const Re
 
 void Renderer::present() { SDL_RenderPresent(renderer_); }
 
+void Renderer::present(const std::vector<Rect>& areas) {
+  SDL_RendererInfo info{};
+  if (!window_ || areas.empty() || SDL_GetRendererInfo(renderer_, &info) != 0 ||
+      std::strcmp(info.name, "software") != 0) {
+    present();
+    return;
+  }
+  std::vector<SDL_Rect> rects;
+  for (const Rect& a : areas) rects.push_back({int(a.x), int(a.y), int(a.w), int(a.h)});
+  SDL_RenderFlush(renderer_);
+  if (SDL_UpdateWindowSurfaceRects(window_, rects.data(), int(rects.size())) != 0) present();
+}
+
 std::vector<uint8_t> Renderer::read_pixels(int* width, int* height) {
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
@@ -284,19 +339,48 @@ std::vector<uint8_t> Renderer::read_pixels(int* width, int* height) {
   return pixels;
 }
 
+// PNG at zlib's fastest level with the "sub" filter: a headless walkthrough writes dozens of
+// frames, and the default level spends most of a run's time compressing them. The bytes still
+// depend only on the pixels.
+bool Renderer::write_png(FILE* f, const uint8_t* rgba, int w, int h, std::string& error) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  bool ok = false;
+  if (png && info && !setjmp(png_jmpbuf(png))) {
+    png_init_io(png, f);
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, PNG_COLOR_TYPE_RGB_ALPHA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_write_info(png, info);
+    for (int y = 0; y < h; ++y) png_write_row(png, rgba + size_t(y) * size_t(w) * 4);
+    png_write_end(png, nullptr);
+    ok = true;
+  } else {
+    error = "the PNG encoder failed";
+  }
+  png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+  if (std::fclose(f) != 0 && ok) {
+    error = std::strerror(errno);
+    ok = false;
+  }
+  return ok;
+}
+
 bool Renderer::screenshot(const std::filesystem::path& file) {
   int w = 0, h = 0;
   std::vector<uint8_t> pixels = read_pixels(&w, &h);
   if (pixels.empty()) return false;
   std::error_code ec;
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4,
-                                                      SDL_PIXELFORMAT_RGBA32);
-  bool ok = s && IMG_SavePNG(s, file.string().c_str()) == 0;
-  if (!ok)
-    log::error("render", "screenshot {} cannot be written: {}", file.string(), IMG_GetError());
-  if (s) SDL_FreeSurface(s);
-  return ok;
+  std::string error;
+  FILE* f = std::fopen(file.string().c_str(), "wb");
+  if (!f) error = std::strerror(errno);
+  if (!f || !write_png(f, pixels.data(), w, h, error)) {
+    log::error("render", "screenshot {} cannot be written: {}", file.string(), error);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace engine

@@ -13,6 +13,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -66,8 +67,9 @@ class Renderer {
   void toggle_fullscreen() { set_fullscreen(!fullscreen()); }
 
   // Clears the output: bars black, the canvas `background`. Resets the clip stack and starts a new
-  // frame of the caches.
-  void begin_frame(Color background = Color::black());
+  // frame of the caches. With `area` (output pixels) only that part is cleared and every draw of
+  // the frame is clipped to it: the rest of the output keeps the previous frame.
+  void begin_frame(Color background = Color::black(), const Rect* area = nullptr);
 
   // Draws a texture into a canvas rectangle. A null texture draws nothing.
   void draw_texture(const Texture* texture, const Rect& dst, const DrawParams& params = {});
@@ -89,13 +91,22 @@ class Renderer {
   size_t clip_depth() const { return clips_.size(); }
 
   void present();
+  // Presents only these output rectangles when the window's renderer is the software one (its
+  // back buffer is the window surface and keeps the rest); otherwise the whole frame.
+  void present(const std::vector<Rect>& areas);
 
   // Writes the frame drawn so far as a PNG. In a window call it before present() (a window's back
   // buffer is undefined after it); headless, the frame stays until the next begin_frame().
   // Returns false (logged with the path) when the file cannot be written.
   bool screenshot(const std::filesystem::path& file);
+  // Encodes RGBA rows as a PNG into `out` and closes it; false with `error` on failure. Any thread.
+  static bool write_png(FILE* out, const uint8_t* rgba, int width, int height, std::string& error);
   // The frame drawn so far as RGBA bytes, row by row (tests read pixels with it).
   std::vector<uint8_t> read_pixels(int* width = nullptr, int* height = nullptr);
+
+  // Benchmarks: every copy and fill of the frames drawn while set is written to `log`, one line
+  // each, so that a plain SDL program can replay the same draws (bench/launch/floor.cpp).
+  void set_draw_log(FILE* log) { draw_log_ = log; }
 
   TextureCache& textures() { return *textures_; }
   TextCache& texts() { return *texts_; }
@@ -116,6 +127,10 @@ class Renderer {
   bool image_started_ = false;
   Letterbox letterbox_;
   std::vector<Rect> clips_;          // canvas rectangles, already intersected
+  Rect frame_area_;                  // output pixels this frame draws into
+  FILE* draw_log_ = nullptr;
+  std::string log_source_;
+  bool logging_image_ = false;
   std::unique_ptr<TextureCache> textures_;
   std::unique_ptr<TextCache> texts_;
 };

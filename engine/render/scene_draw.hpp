@@ -8,25 +8,58 @@
 #include <cstdint>
 #include <map>
 #include <tuple>
+#include <vector>
 
 namespace engine {
 
 class Object;
+struct Anchor;
+
+// What a frame would draw, object by object, as it lands on the output's pixel grid: a picture
+// drifting by a fraction of a pixel gives the same digest until it reaches the next pixel, so a
+// window redraws at the rate its pixels change, not at the rate the numbers do.
+struct FrameDigest {
+  struct Item {
+    const Object* object = nullptr;  // null: the full-screen cover
+    uint64_t hash = 0;               // everything that decides this object's pixels
+    Rect bounds;                     // output pixels it may touch (clipped); empty when none
+  };
+  std::vector<Item> items;
+  uint64_t hash = 0;                 // the whole frame
+  int output_width = 0, output_height = 0;
+
+  // The output area two digests differ in: false when they draw the same frame. The area is the
+  // whole output when objects came, went or changed order; otherwise the union of the old and
+  // new bounds of the objects that changed.
+  static bool changed_area(const FrameDigest& before, const FrameDigest& now, Rect* area);
+  // The same as a few separate rectangles (overlapping ones merged; many become their union):
+  // three drifting clouds redraw three small boxes, not the band that spans them.
+  static bool changed_areas(const FrameDigest& before, const FrameDigest& now, std::vector<Rect>* areas);
+};
 
 class SceneDrawer {
  public:
   explicit SceneDrawer(Renderer& r) : r_(r) {}
   ~SceneDrawer();
-  // Draws one whole frame (begin_frame .. draw; the caller presents or takes a screenshot).
-  void draw_frame();
+  // Draws one whole frame (begin_frame .. draw; the caller presents or takes a screenshot). With
+  // `area` (output pixels), only that part of the output is drawn again and the rest keeps the
+  // previous frame's pixels.
+  void draw_frame(const Rect* area = nullptr);
+  // Asks the texture cache for every SVG picture of the loaded scenes at the size it would be
+  // drawn at now, shown or hidden (windows, close-ups), the shown ones first, up to half the
+  // cache's budget: workers rasterise them while the scene starts (call it on a scene load).
+  void prefetch_scene();
   // How many draw calls the last frame made (benchmarks).
   int draws() const { return draws_; }
-  // A digest of everything the next frame would draw: equal digests draw equal frames, so a
-  // window can skip drawing and presenting while nothing moves, fades or types.
+  // A digest of everything the next frame would draw onto an output with this letterbox: equal
+  // digests draw equal frames, so a window can skip drawing and presenting while nothing moves,
+  // fades or types, and draw only the changed area when little does.
+  static FrameDigest digest(const Letterbox& lb);
+  // The digest's hash for a canvas-sized output.
   static uint64_t signature();
 
  private:
-  void draw_object(Object* o, float alpha);
+  void draw_object(Object* o, float alpha, const Anchor& parent);
   const Texture* rounded(int w, int h, int radius);
 
   Renderer& r_;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -47,18 +48,241 @@ void bleed_edges(SDL_Surface* s) {
     std::copy(out.begin() + size_t(y) * w, out.begin() + size_t(y + 1) * w, row(y));
 }
 
+// An SVG at `width` x `height` as an ARGB8888 surface with its edges bled, ready to upload;
+// null when it does not rasterise. Any thread.
+SDL_Surface* rasterise_svg(const std::string& source, int width, int height) {
+  auto rasterise = [&](int w, int h) -> SDL_Surface* {
+    SDL_RWops* rw = SDL_RWFromConstMem(source.data(), int(source.size()));
+    SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, w, h);
+    SDL_RWclose(rw);
+    return s;
+  };
+  SDL_Surface* surface = rasterise(width, height);
+  // The rasteriser keeps the picture's aspect and fits it inside the box. When the box has another
+  // aspect, rasterise again so the picture covers the box; the draw then squeezes one axis
+  // instead of stretching a smaller raster in the other.
+  if (surface && width > 0 && height > 0 && (surface->w + 1 < width || surface->h + 1 < height)) {
+    bool too_narrow = surface->w + 1 < width;
+    SDL_FreeSurface(surface);
+    surface = too_narrow ? rasterise(width, 0) : rasterise(0, height);
+  }
+  if (!surface) return nullptr;
+  if (surface->w <= 0 || surface->h <= 0) {
+    SDL_FreeSurface(surface);
+    return nullptr;
+  }
+  if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(surface);
+    if (!converted) return nullptr;
+    surface = converted;
+  }
+  // A raster a pixel short of its box (the aspect rounds down) would be stretched by one pixel
+  // on every draw, which costs a scratch surface and a filter pass each time: give it the box's
+  // size, the last column or row repeated.
+  if (width > 0 && height > 0 && (surface->w != width || surface->h != height) &&
+      std::abs(surface->w - width) <= 1 && std::abs(surface->h - height) <= 1) {
+    SDL_Surface* exact = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (exact) {
+      SDL_LockSurface(surface);
+      SDL_LockSurface(exact);
+      for (int y = 0; y < height; ++y) {
+        const auto* from = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) +
+                                                             std::min(y, surface->h - 1) * surface->pitch);
+        auto* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(exact->pixels) + y * exact->pitch);
+        for (int x = 0; x < width; ++x) to[x] = from[std::min(x, surface->w - 1)];
+      }
+      SDL_UnlockSurface(exact);
+      SDL_UnlockSurface(surface);
+      SDL_FreeSurface(surface);
+      surface = exact;
+    }
+  }
+  SDL_LockSurface(surface);
+  bleed_edges(surface);
+  SDL_UnlockSurface(surface);
+  return surface;
+}
+
 }  // namespace
 
 TextureCache::TextureCache(SDL_Renderer* renderer) : renderer_(renderer) {}
 
-TextureCache::~TextureCache() { clear(); }
+TextureCache::~TextureCache() {
+  {
+    std::lock_guard lock(jobs_mutex_);
+    stopping_ = true;
+  }
+  jobs_cv_.notify_all();
+  for (auto& t : workers_) t.join();
+  clear();
+}
+
+void TextureCache::prefetch(std::string_view path, int width, int height) {
+  if (!is_svg(path) || failed_.count(path) || width <= 0 || height <= 0) return;
+  fs::path file = resolve(path);
+  int w = std::clamp(width, 0, kMaxSvgSize), h = std::clamp(height, 0, kMaxSvgSize);
+  std::string key = file.string() + "@" + std::to_string(w) + "x" + std::to_string(h);
+  if (textures_.count(key) || pending_.count(key)) return;
+  Svg* svg = svg_of(file, path);
+  if (!svg) return;
+  auto job = std::make_shared<Job>();
+  job->key = key;
+  job->name = std::string(path);
+  job->source = svg->source;
+  job->width = w;
+  job->height = h;
+  pending_.emplace(key, job);
+  {
+    std::lock_guard lock(jobs_mutex_);
+    jobs_.push_back(job);
+    while (workers_.size() < size_t(kWorkers)) workers_.emplace_back([this] { work(); });
+  }
+  jobs_cv_.notify_one();
+}
+
+size_t TextureCache::prefetching() const { return pending_.size(); }
+
+void TextureCache::work() {
+  for (;;) {
+    std::shared_ptr<Job> job;
+    {
+      std::unique_lock lock(jobs_mutex_);
+      jobs_cv_.wait(lock, [&] {
+        return stopping_ || std::any_of(jobs_.begin(), jobs_.end(), [](auto& j) { return !j->started; });
+      });
+      if (stopping_) return;
+      for (auto& j : jobs_)
+        if (!j->started) {
+          job = j;
+          break;
+        }
+      job->started = true;
+    }
+    SDL_Surface* surface = rasterise_svg(*job->source, job->width, job->height);
+    {
+      std::lock_guard lock(jobs_mutex_);
+      job->surface = surface;
+      job->done = true;
+    }
+    done_cv_.notify_all();
+  }
+}
+
+void TextureCache::upload(std::shared_ptr<Job> job) {
+  pending_.erase(job->key);
+  {
+    std::lock_guard lock(jobs_mutex_);
+    std::erase(jobs_, job);
+  }
+  if (!job->surface) {
+    ++decodes_;
+    report_failure(job->name, std::string("cannot decode SVG: ") + IMG_GetError());
+    return;
+  }
+  ++decodes_;
+  if (store(job->key, job->surface, job->name, true)) {
+    const std::string file = job->key.substr(0, job->key.rfind('@'));
+    if (auto svg = svgs_.find(file); svg != svgs_.end()) {
+      svg->second.rasters.push_back(job->key);
+      drop_old_rasters(svg->second);
+    }
+  }
+  job->surface = nullptr;
+}
+
+const Texture* TextureCache::take_prefetched(const std::string& key) {
+  auto it = pending_.find(key);
+  if (it == pending_.end()) return nullptr;
+  std::shared_ptr<Job> job = it->second;
+  bool mine = false;
+  {
+    std::unique_lock lock(jobs_mutex_);
+    if (!job->started) {
+      job->started = mine = true;  // not begun: faster to make it here than to wait in line
+    } else {
+      done_cv_.wait(lock, [&] { return job->done; });
+    }
+  }
+  if (mine) {
+    job->surface = rasterise_svg(*job->source, job->width, job->height);
+    job->done = true;
+  }
+  upload(job);
+  auto t = textures_.find(key);
+  if (t == textures_.end()) return nullptr;
+  t->second.last_frame = frame_;
+  return &t->second.texture;
+}
+
+void TextureCache::next_frame() {
+  ++frame_;
+  if (pending_.empty()) return;
+  std::vector<std::shared_ptr<Job>> done;
+  {
+    std::lock_guard lock(jobs_mutex_);
+    for (auto& j : jobs_)
+      if (j->done) done.push_back(j);
+  }
+  for (auto& j : done) upload(j);
+}
 
 void TextureCache::clear() {
+  {
+    // Running jobs finish first; their results and the waiting ones are dropped.
+    std::unique_lock lock(jobs_mutex_);
+    std::vector<std::shared_ptr<Job>> running;
+    for (auto& j : jobs_) {
+      if (j->started && !j->done) running.push_back(j);
+      j->started = true;
+    }
+    done_cv_.wait(lock, [&] { return std::all_of(running.begin(), running.end(), [](auto& j) { return j->done; }); });
+    for (auto& j : jobs_)
+      if (j->surface) SDL_FreeSurface(j->surface);
+    jobs_.clear();
+  }
+  pending_.clear();
   for (auto& [key, e] : textures_)
     if (e.texture.sdl) SDL_DestroyTexture(e.texture.sdl);
   textures_.clear();
   svgs_.clear();
   failed_.clear();
+  bytes_ = 0;
+}
+
+void TextureCache::erase(std::unordered_map<std::string, Entry>::iterator it) {
+  const std::string key = it->first;
+  if (it->second.texture.sdl) SDL_DestroyTexture(it->second.texture.sdl);
+  bytes_ -= size_t(it->second.texture.width) * size_t(it->second.texture.height) * 4;
+  textures_.erase(it);
+  // An SVG's raster list names its textures: drop the key there too.
+  if (auto at = key.rfind('@'); at != std::string::npos)
+    if (auto svg = svgs_.find(key.substr(0, at)); svg != svgs_.end()) std::erase(svg->second.rasters, key);
+}
+
+size_t TextureCache::release_unused_since(uint64_t frame) {
+  size_t freed = 0;
+  for (auto it = textures_.begin(); it != textures_.end();) {
+    auto next = std::next(it);
+    if (it->second.last_frame < frame) {
+      erase(it);
+      ++freed;
+    }
+    it = next;
+  }
+  return freed;
+}
+
+void TextureCache::keep_to_budget() {
+  while (bytes_ > budget_) {
+    auto oldest = textures_.end();
+    for (auto it = textures_.begin(); it != textures_.end(); ++it)
+      if (it->second.last_frame + 1 < frame_ &&
+          (oldest == textures_.end() || it->second.last_frame < oldest->second.last_frame))
+        oldest = it;
+    if (oldest == textures_.end()) return;  // everything is on the screen right now
+    erase(oldest);
+  }
 }
 
 fs::path TextureCache::resolve(std::string_view path) {
@@ -91,6 +315,8 @@ const Texture* TextureCache::get(std::string_view path, int width, int height) {
     it->second.last_frame = frame_;
     return &it->second.texture;
   }
+  if (const Texture* t = take_prefetched(key)) return t;
+  if (failed_.count(path)) return nullptr;
   Svg* svg = svg_of(file, path);
   if (!svg) return nullptr;
   if (svg->frame != frame_) {
@@ -100,7 +326,7 @@ const Texture* TextureCache::get(std::string_view path, int width, int height) {
   }
   svg->wanted_now.insert({w, h});
   // A size not asked for in the frame before may be one step of an animation: stretch what exists.
-  if (!svg->rasters.empty() && !svg->wanted_before.count({w, h}))
+  if (!exact_sizes_ && !svg->rasters.empty() && !svg->wanted_before.count({w, h}))
     return nearest_raster(*svg, w, h);
   return load_svg(key, *svg, path, w, h);
 }
@@ -111,8 +337,8 @@ void TextureCache::report_failure(std::string_view name, const std::string& why)
 }
 
 const Texture* TextureCache::store(const std::string& key, SDL_Surface* surface,
-                                   std::string_view name) {
-  if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+                                   std::string_view name, bool prepared) {
+  if (!prepared && surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
     SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(surface);
     if (!converted) {
@@ -121,9 +347,11 @@ const Texture* TextureCache::store(const std::string& key, SDL_Surface* surface,
     }
     surface = converted;
   }
-  SDL_LockSurface(surface);
-  bleed_edges(surface);
-  SDL_UnlockSurface(surface);
+  if (!prepared) {
+    SDL_LockSurface(surface);
+    bleed_edges(surface);
+    SDL_UnlockSurface(surface);
+  }
   SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, surface);
   int w = surface->w, h = surface->h;
   SDL_FreeSurface(surface);
@@ -134,6 +362,8 @@ const Texture* TextureCache::store(const std::string& key, SDL_Surface* surface,
   SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
   auto [it, inserted] = textures_.emplace(key, Entry{Texture{tex, w, h}, frame_});
+  bytes_ += size_t(w) * size_t(h) * 4;
+  keep_to_budget();  // never the new one: it is drawn this frame
   return &it->second.texture;
 }
 
@@ -171,7 +401,7 @@ TextureCache::Svg* TextureCache::svg_of(const fs::path& file, std::string_view n
     return nullptr;
   }
   Svg svg;
-  svg.source = bytes.str();
+  svg.source = std::make_shared<const std::string>(bytes.str());
   return &svgs_.emplace(f, std::move(svg)).first->second;
 }
 
@@ -205,37 +435,19 @@ void TextureCache::drop_old_rasters(Svg& svg) {
         oldest = it;
     }
     if (oldest == svg.rasters.end()) return;
-    auto t = textures_.find(*oldest);
-    SDL_DestroyTexture(t->second.texture.sdl);
-    textures_.erase(t);
-    svg.rasters.erase(oldest);
+    erase(textures_.find(*oldest));  // also drops it from svg.rasters
   }
 }
 
 const Texture* TextureCache::load_svg(const std::string& key, Svg& svg, std::string_view name,
                                       int width, int height) {
   ++decodes_;
-  auto rasterise = [&](int w, int h) -> SDL_Surface* {
-    SDL_RWops* rw = SDL_RWFromConstMem(svg.source.data(), int(svg.source.size()));
-    SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, w, h);
-    SDL_RWclose(rw);
-    return s;
-  };
-  SDL_Surface* surface = rasterise(width, height);
-  // The rasteriser keeps the picture's aspect and fits it inside the box. When the box has another
-  // aspect, rasterise again so the picture covers the box; the draw then squeezes one axis
-  // instead of stretching a smaller raster in the other.
-  if (surface && width > 0 && height > 0 && (surface->w + 1 < width || surface->h + 1 < height)) {
-    bool too_narrow = surface->w + 1 < width;
-    SDL_FreeSurface(surface);
-    surface = too_narrow ? rasterise(width, 0) : rasterise(0, height);
-  }
-  if (!surface || surface->w <= 0 || surface->h <= 0) {
-    if (surface) SDL_FreeSurface(surface);
+  SDL_Surface* surface = rasterise_svg(*svg.source, width, height);
+  if (!surface) {
     report_failure(name, std::string("cannot decode SVG: ") + IMG_GetError());
     return nullptr;
   }
-  const Texture* t = store(key, surface, name);
+  const Texture* t = store(key, surface, name, true);
   if (t) {
     svg.rasters.push_back(key);
     drop_old_rasters(svg);

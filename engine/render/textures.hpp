@@ -5,12 +5,19 @@
 // nearest raster already made is stretched instead, and the exact size is rasterised once it has
 // held for a frame, so an animation never rasterises every frame. A few sizes are kept per SVG.
 // A missing or undecodable image is reported once by name and then yields no texture, so the
-// caller draws nothing. Main thread only.
+// caller draws nothing. Pictures a scene will show can be asked for ahead (prefetch): worker
+// threads rasterise them while the game goes on, and the main thread only uploads the results,
+// so the first sight of a picture does not stall a frame. The cache itself is main thread only.
 #include <SDL2/SDL.h>
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <set>
+#include <thread>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -29,6 +36,11 @@ class TextureCache {
  public:
   static constexpr int kMaxSvgSize = 4096;
   static constexpr size_t kSvgSizesKept = 4;
+  // Pictures kept at most (bytes of pixels): close-ups opened one after another do not pile up;
+  // the least recently drawn go first, never one drawn in this frame or the one before.
+  static constexpr size_t kDefaultBudget = 8u << 20;
+
+  static constexpr int kWorkers = 2;
 
   explicit TextureCache(SDL_Renderer* renderer);
   ~TextureCache();
@@ -41,10 +53,26 @@ class TextureCache {
   // stays valid at least until the end of the frame (next_frame()).
   const Texture* get(std::string_view path, int width = 0, int height = 0);
 
-  // Starts a new frame (the renderer calls it from begin_frame()).
-  void next_frame() { ++frame_; }
+  // Exact sizes: every SVG is rasterised at the size asked for at once, never stood in for by
+  // the nearest raster (screenshots, which are single frames).
+  void set_exact_sizes(bool on) { exact_sizes_ = on; }
+
+  // Starts a new frame (the renderer calls it from begin_frame()): uploads what the workers made.
+  void next_frame();
   // Frees every texture and forgets failures (a fixed file is then tried again).
   void clear();
+  // Asks for an SVG at a size ahead of its first draw: rasterised on a worker thread, uploaded by
+  // next_frame() or by the get() that needs it. PNGs and pictures already made are ignored.
+  void prefetch(std::string_view path, int width, int height);
+  size_t prefetching() const;
+
+  // Frees the textures not drawn since `frame` (a scene change: what the new scene does not
+  // show goes). Returns how many were freed.
+  size_t release_unused_since(uint64_t frame);
+  uint64_t frame() const { return frame_; }
+  void set_budget(size_t bytes) { budget_ = bytes; }
+  size_t budget() const { return budget_; }
+  size_t bytes() const { return bytes_; }
 
   // How many files were decoded or rasterised so far (cache misses that succeeded or failed).
   uint64_t decodes() const { return decodes_; }
@@ -60,7 +88,7 @@ class TextureCache {
   };
   using Size = std::pair<int, int>;
   struct Svg {
-    std::string source;                 // the file's bytes, read once
+    std::shared_ptr<const std::string> source;  // the file's bytes, read once
     std::vector<std::string> rasters;   // keys of its textures
     std::set<Size> wanted_now, wanted_before;  // sizes asked for this frame and the one before
     uint64_t frame = 0;
@@ -70,9 +98,30 @@ class TextureCache {
                           std::string_view name);
   const Texture* load_svg(const std::string& key, Svg& svg, std::string_view name, int width,
                           int height);
-  const Texture* store(const std::string& key, SDL_Surface* surface, std::string_view name);
+  // Takes the surface. `prepared`: already ARGB8888 with its edges bled (rasterise_svg()).
+  const Texture* store(const std::string& key, SDL_Surface* surface, std::string_view name,
+                       bool prepared = false);
   const Texture* nearest_raster(Svg& svg, int width, int height);
   void drop_old_rasters(Svg& svg);
+  void erase(std::unordered_map<std::string, Entry>::iterator it);
+  // Worker side of prefetch().
+  struct Job {
+    std::string key, name;
+    std::shared_ptr<const std::string> source;
+    int width = 0, height = 0;
+    SDL_Surface* surface = nullptr;  // the result, ready for store()
+    bool started = false, done = false;
+  };
+  void work();
+  void upload(std::shared_ptr<Job> job);
+  const Texture* take_prefetched(const std::string& key);
+  std::mutex jobs_mutex_;
+  std::condition_variable jobs_cv_, done_cv_;
+  std::deque<std::shared_ptr<Job>> jobs_;                        // waiting and running, in order
+  std::unordered_map<std::string, std::shared_ptr<Job>> pending_;  // main thread: by key
+  std::vector<std::thread> workers_;
+  bool stopping_ = false;
+  void keep_to_budget();
   void report_failure(std::string_view name, const std::string& why);
   Svg* svg_of(const std::filesystem::path& file, std::string_view name);
 
@@ -82,6 +131,9 @@ class TextureCache {
   std::set<std::string, std::less<>> failed_;   // paths already reported
   uint64_t decodes_ = 0;
   uint64_t frame_ = 1;
+  bool exact_sizes_ = false;
+  size_t budget_ = kDefaultBudget;
+  size_t bytes_ = 0;
 };
 
 }  // namespace engine

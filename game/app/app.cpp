@@ -108,6 +108,7 @@ int run_app(const CommandLine& cl) {
     // Walkthroughs read log lines: the log is captured (it prints only in development builds).
     engine::log::set_capture(true);
   }
+  engine::set_screenshots_enabled(!cl.no_screenshots);
   engine::RunOptions ro;
   uint64_t frames_run = 0;
   if (!cl.play.empty()) ro.before_frame = [&walk, &frames_run] {

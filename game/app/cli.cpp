@@ -85,6 +85,8 @@ const std::vector<Flag>& flags() {
          why = "expected WIDTHxHEIGHT, e.g. 450x800";
          return false;
        }},
+      {"--no-screenshots", nullptr, "write no screenshot (timing runs)",
+       [](CommandLine& c, const std::string&, std::string&) { return c.no_screenshots = true; }},
       {"--fullscreen", nullptr, "start in fullscreen (F11 toggles)",
        [](CommandLine& c, const std::string&, std::string&) { return c.fullscreen = true; }},
       {"--help", nullptr, "this text",

@@ -23,6 +23,7 @@ struct CommandLine {
   int stage = 0;            // chosen stage for --scene (0 = none)
   int window_w = 0, window_h = 0;
   bool fullscreen = false;
+  bool no_screenshots = false;  // walkthrough and --screenshot pictures are skipped
   bool help = false;
 };
 

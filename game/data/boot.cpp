@@ -74,8 +74,22 @@ void BootController::awake() {
 }
 
 void BootController::start() {
+  // The bundle is read now rather than polled for: a first start seeds without a fixed wait.
+  if (!MainResources::instance().assetBundleComplete) MainController::loadResource();
+  if (seeder_->isSyokaikidouString == "YES") {
+    // A first start: the boot scene's first frame is on the screen before the seeding runs.
+    start_routine(FirstStartRoutine(), "FirstStart");
+    return;
+  }
   seeder_->Start();
   if (seeder_->waiting_for_bundle()) start_routine(BundleWaitRoutine(), "BundleWait");
+}
+
+engine::Routine BootController::FirstStartRoutine() {
+  co_await engine::next_frame();
+  seeder_->Start();
+  while (seeder_->waiting_for_bundle() && !seeder_->BundleWait())
+    co_await engine::wait_seconds(float(FirstStartSeeder::kBundleWaitSeconds));
 }
 
 engine::Routine BootController::BundleWaitRoutine() {

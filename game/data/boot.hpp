@@ -58,6 +58,7 @@ class BootController : public engine::Component {
   engine::Routine BundleWaitRoutine();
   void show_status();
   std::string status_shown_;
+  engine::Routine FirstStartRoutine();
   std::unique_ptr<SqlDatabase> dbManager;
   std::unique_ptr<HttpCsvLoader> httpcsvloader;
   std::unique_ptr<FirstStartSeeder> seeder_;

@@ -73,7 +73,8 @@ engine::Routine SoundManager::loadingBank(std::string name, bool music) {
   for (auto& asset : bundle->asset_names()) {
     auto bytes = bundle->bytes(asset);
     if (!bytes) continue;
-    if (auto clip = engine::AudioSystem::instance().load_clip(asset, *bytes)) addClip(std::move(clip), music);
+    // Nothing is decoded here: effects are decoded when they first play, music is streamed.
+    if (auto clip = engine::AudioSystem::instance().load_clip(asset, std::move(*bytes), music)) addClip(std::move(clip), music);
   }
   loadedAssetBundleList.push_back(name);
   engine::log::info(kCh, "sound bank {} loaded", name);

@@ -173,6 +173,71 @@ TEST(TextureCache, AnSvgIsRasterisedAtItsSizeOnceThatSizeHolds) {
   EXPECT_LE(r->textures().size(), TextureCache::kSvgSizesKept);
 }
 
+TEST(TextureCache, ABudgetFreesTheLeastRecentlyDrawnAndASceneChangeWhatItNoLongerShows) {
+  TempContent content("budget");
+  for (int i = 0; i < 3; ++i)
+    content.write_png("art/p" + std::to_string(i) + ".png", 64, 64, [](int, int) { return 0x20C040FFu; });
+  auto r = headless();
+  ASSERT_TRUE(r);
+  TextureCache& cache = r->textures();
+  cache.set_budget(2 * 64 * 64 * 4);
+  auto frame = [&](std::initializer_list<int> pictures) {
+    r->begin_frame(kBackground);
+    for (int i : pictures) r->draw_image("art/p" + std::to_string(i) + ".png", {0, 0, 64, 64});
+  };
+  frame({0});
+  frame({1});
+  frame({2});  // over the budget: the picture drawn longest ago goes, the last frame's stays
+  EXPECT_EQ(cache.size(), 2u);
+  EXPECT_LE(cache.bytes(), size_t(2 * 64 * 64 * 4));
+  EXPECT_EQ(cache.decodes(), 3u);
+  frame({1, 2});  // both still there
+  EXPECT_EQ(cache.decodes(), 3u);
+  frame({0, 1, 2});  // everything on one frame: nothing of this frame is freed, even over budget
+  EXPECT_EQ(cache.decodes(), 4u);
+  EXPECT_EQ(cache.size(), 3u);
+  EXPECT_EQ(read(*r).at(10, 10), kGreen);
+
+  // A new scene shows only p2: once it has drawn, the others are freed.
+  const uint64_t first = cache.frame() + 1;
+  frame({2});
+  EXPECT_EQ(cache.release_unused_since(first), 2u);
+  EXPECT_EQ(cache.size(), 1u);
+  EXPECT_EQ(cache.bytes(), size_t(64 * 64 * 4));
+}
+
+TEST(TextureCache, APrefetchedSvgIsMadeAheadAndDrawsTheSamePixels) {
+  TempContent content("prefetch");
+  write_demo_art(content);
+  auto direct = headless();
+  auto ahead = headless();
+  ASSERT_TRUE(direct && ahead);
+  direct->begin_frame(kBackground);
+  direct->draw_image("art/star.svg", {300, 40, 96, 96});
+
+  ahead->textures().prefetch("art/star.svg", 96, 96);
+  ahead->textures().prefetch("art/star.svg", 96, 96);  // asked twice, made once
+  ahead->textures().prefetch("art/disc.png", 96, 96);  // PNGs are decoded when drawn
+  EXPECT_EQ(ahead->textures().prefetching(), 1u);
+  for (int i = 0; i < 500 && ahead->textures().prefetching() > 0; ++i) {
+    SDL_Delay(2);
+    ahead->textures().next_frame();  // uploads what the worker finished
+  }
+  EXPECT_EQ(ahead->textures().prefetching(), 0u);
+  EXPECT_EQ(ahead->textures().decodes(), 1u);
+  ahead->begin_frame(kBackground);
+  ahead->draw_image("art/star.svg", {300, 40, 96, 96});
+  EXPECT_EQ(ahead->textures().decodes(), 1u);  // the draw found it made
+  EXPECT_EQ(read(*ahead).bytes, read(*direct).bytes);
+
+  // A draw that comes before the worker is done takes the picture over instead of waiting in line.
+  ahead->textures().prefetch("art/star.svg", 48, 48);
+  ahead->begin_frame(kBackground);
+  ahead->draw_image("art/star.svg", {300, 40, 48, 48});
+  EXPECT_EQ(ahead->textures().prefetching(), 0u);
+  EXPECT_TRUE(near(read(*ahead).at(324, 64), kBlue, 8));
+}
+
 TEST(RenderFrame, NestedClipsIntersectAndPopRestores) {
   auto r = headless();
   ASSERT_TRUE(r);
