@@ -11,6 +11,7 @@
 #include "engine/platform/prefs.hpp"
 #include "game/data/first_start_seeder.hpp"
 #include "game/data/query_manager.hpp"
+#include "game/data/save_health.hpp"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -134,6 +135,7 @@ struct Seeded {
     db.create_table<SaveDataSource>();
     db.create_table<ObjectDataSource>();
     db.create_table<ProgressDataSource>();
+    ensure_state_indexes(db);  // as the first start makes them
     db.begin();
     loader.ViewCSV(save_sheet(), "SaveDataSource");
     loader.ViewCSV(object_sheet(), "ObjectDataSource");
@@ -151,6 +153,19 @@ struct Seeded {
   QueryManager qm;
   std::vector<std::string> names;
 };
+
+// The health check every later start makes before the title (quick_check and the schema), on a
+// save of the bench's size; it should stay a few milliseconds.
+void BM_SaveQuickCheck(benchmark::State& state) {
+  Seeded s;
+  s.db.close();
+  const fs::path file = s.dir / std::string(SqlDatabase::kFileName);
+  for (auto _ : state) {
+    auto h = check_save_database(file);
+    if (!h.healthy) state.SkipWithError(h.problem.c_str());
+  }
+}
+BENCHMARK(BM_SaveQuickCheck)->Unit(benchmark::kMillisecond);
 
 void BM_GetObjectData(benchmark::State& state) {
   Seeded s;

@@ -17,3 +17,7 @@ add_test(NAME app_no_display_exit_2
   COMMAND sh -c "test -e /dev/dri && exit 77; d=$(mktemp -d); out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER \"$0\" --frames 1 --data-dir \"$d\" 2>&1); rc=$?; rm -rf \"$d\"; echo \"$out\"; test $rc -eq 2 && echo \"$out\" | grep -q 'no usable video device' && echo \"$out\" | grep -q -- '--headless'"
           $<TARGET_FILE:minamozaka>)
 set_tests_properties(app_no_display_exit_2 PROPERTIES SKIP_RETURN_CODE 77)
+# A damaged save: the next start sets it aside, seeds afresh and the title shows one dialog.
+add_test(NAME app_damaged_save_is_reset_with_a_dialog
+  COMMAND sh -c "d=$(mktemp -d); \"$0\" --headless --data-dir \"$d\" --frames 60 >/dev/null 2>&1 && head -c 3000 /dev/urandom > \"$d/minamozaka.db\" && \"$0\" --headless --data-dir \"$d\" --play \"$1\"; rc=$?; ls \"$d\" | grep -q 'minamozaka.db.damaged-' || rc=9; rm -rf \"$d\"; exit $rc"
+          $<TARGET_FILE:minamozaka> ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/damaged_save_dialog.walk)

@@ -260,7 +260,7 @@ std::optional<AnimationClip> AnimationClip::parse(std::string_view text_in, std:
   json root;
   try {
     root = json::parse(text_in.begin(), text_in.end());
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {  // parse errors, and numbers out of range
     // nlohmann's text names the line and column; drop its "[json.exception...]" tag.
     std::string why = e.what();
     if (auto p = why.find("] "); p != std::string::npos) why.erase(0, p + 2);

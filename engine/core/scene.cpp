@@ -43,15 +43,7 @@ namespace {
 
 std::string ptr_join(const std::string& base, const std::string& key) { return base + "/" + key; }
 
-std::optional<json> read_json(const fs::path& file, SceneLoadContext& ctx) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    ctx.fail("", "file not found (" + file.string() + ")");
-    return std::nullopt;
-  }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  const std::string text = ss.str();
+std::optional<json> parse_json(std::string_view text, SceneLoadContext& ctx) {
   try {
     return json::parse(text);
   } catch (const json::parse_error& e) {
@@ -63,7 +55,22 @@ std::optional<json> read_json(const fs::path& file, SceneLoadContext& ctx) {
     }
     ctx.fail("", "bad JSON at line " + std::to_string(line) + ", column " + std::to_string(col) + ": " + e.what());
     return std::nullopt;
+  } catch (const json::exception& e) {
+    // Well-formed but unreadable, such as a number beyond what a double holds.
+    ctx.fail("", std::string("bad JSON: ") + e.what());
+    return std::nullopt;
   }
+}
+
+std::optional<json> read_json(const fs::path& file, SceneLoadContext& ctx) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    ctx.fail("", "file not found (" + file.string() + ")");
+    return std::nullopt;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return parse_json(ss.str(), ctx);
 }
 
 std::string read_rect(RectTransform& r, const json& j) {
@@ -76,7 +83,7 @@ std::string read_rect(RectTransform& r, const json& j) {
   };
   for (auto& [k, v] : j.items()) {
     static const char* known[] = {"xywh", "fill", "center", "anchor", "anchor_min", "anchor_max", "pivot", "pos", "size", "scale", "rot"};
-    if (std::find_if(std::begin(known), std::end(known), [&](const char* n) { return k == n; }) == std::end(known))
+    if (std::find_if(std::begin(known), std::end(known), [&key = k](const char* n) { return key == n; }) == std::end(known))
       return "unknown rect key \"" + k + "\"";
     (void)v;
   }
@@ -211,7 +218,7 @@ bool read_object(const json& j, const std::string& at, Object* parent, std::vect
   static const char* known[] = {"name", "active", "sort", "rect", "components", "children", "include"};
   for (auto& [k, v] : j.items()) {
     (void)v;
-    if (std::find_if(std::begin(known), std::end(known), [&](const char* n) { return k == n; }) == std::end(known)) {
+    if (std::find_if(std::begin(known), std::end(known), [&key = k](const char* n) { return key == n; }) == std::end(known)) {
       ctx.fail(ptr_join(at, k), "unknown key \"" + k + "\"");
       return false;
     }
@@ -333,8 +340,8 @@ bool resolve_refs(SceneLoadContext& ctx) {
 
 }  // namespace
 
-bool read_object_tree(const fs::path& file, SceneLoadContext& ctx, std::vector<std::unique_ptr<Object>>& out) {
-  auto j = read_json(file, ctx);
+namespace {
+bool read_object_tree_json(std::optional<json> j, SceneLoadContext& ctx, std::vector<std::unique_ptr<Object>>& out) {
   if (!j) return false;
   if (!j->is_object() || !j->contains("objects")) {
     ctx.fail("", "a scene file is an object with \"objects\": [...]");
@@ -350,6 +357,15 @@ bool read_object_tree(const fs::path& file, SceneLoadContext& ctx, std::vector<s
   bool ok = read_children((*j)["objects"], "/objects", nullptr, &out, ctx);
   ok &= resolve_refs(ctx);
   return ok && ctx.errors.empty();
+}
+}  // namespace
+
+bool read_object_tree(const fs::path& file, SceneLoadContext& ctx, std::vector<std::unique_ptr<Object>>& out) {
+  return read_object_tree_json(read_json(file, ctx), ctx, out);
+}
+
+bool read_object_tree_text(std::string_view text, SceneLoadContext& ctx, std::vector<std::unique_ptr<Object>>& out) {
+  return read_object_tree_json(parse_json(text, ctx), ctx, out);
 }
 
 // ---------------------------------------------------------------- manager

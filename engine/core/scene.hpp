@@ -119,5 +119,7 @@ class SceneManager {
 // Reads a scene or prefab JSON object tree into `parent` (nullptr: roots in ctx.roots / out).
 // Exposed for tools (the content checker).
 bool read_object_tree(const std::filesystem::path& file, SceneLoadContext& ctx, std::vector<std::unique_ptr<Object>>& out);
+// The same from the text of a file (fuzzing, tools).
+bool read_object_tree_text(std::string_view text, SceneLoadContext& ctx, std::vector<std::unique_ptr<Object>>& out);
 
 }  // namespace engine

@@ -64,7 +64,7 @@ bool AdNetwork::load_settings_file(const std::filesystem::path& file) {
   nlohmann::json j;
   try {
     j = nlohmann::json::parse(ss.str());
-  } catch (const nlohmann::json::parse_error& e) {
+  } catch (const nlohmann::json::exception& e) {  // parse errors, and numbers out of range
     log::error("ads", "{}: not valid JSON ({}); the ad network keeps its settings", file.string(), e.what());
     return false;
   }

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 
@@ -19,36 +21,48 @@ fs::path& content_override() { static fs::path p; return p; }
 std::optional<Bundle> Bundle::open(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) {
-    log::error("bundle", "bundle {} not found", file.string());
+    log::error(log::ch::bundle, "bundle {} not found", file.string());
     return std::nullopt;
   }
   std::stringstream ss;
   ss << in.rdbuf();
+  return from_bytes(file.stem().string(), ss.str(), file.string());
+}
+
+std::optional<Bundle> Bundle::from_bytes(std::string name, std::string data, std::string_view source) {
   Bundle b;
-  b.name_ = file.stem().string();
-  b.data_ = ss.str();
-  auto corrupt = [&](const char* why) -> std::optional<Bundle> {
-    log::error("bundle", "bundle {} is corrupt: {}", file.string(), why);
+  b.name_ = std::move(name);
+  b.data_ = std::move(data);
+  auto corrupt = [&](const std::string& why) -> std::optional<Bundle> {
+    log::error(log::ch::bundle, "bundle {} is corrupt: {}", source, why);
     return std::nullopt;
   };
   if (b.data_.compare(0, kMagic.size(), kMagic) != 0) return corrupt("bad header");
-  size_t nl = b.data_.find('\n', kMagic.size());
+  const size_t nl = b.data_.find('\n', kMagic.size());
   if (nl == std::string::npos) return corrupt("no index length");
-  size_t len = 0;
-  try {
-    len = std::stoul(b.data_.substr(kMagic.size(), nl - kMagic.size()));
-  } catch (...) {
+  // Decimal digits only, and no more than the file holds (no sign, no wrap-around).
+  const std::string_view digits = std::string_view(b.data_).substr(kMagic.size(), nl - kMagic.size());
+  if (digits.empty() || digits.size() > 19 ||
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
     return corrupt("bad index length");
-  }
-  if (nl + 1 + len > b.data_.size()) return corrupt("index runs past the end");
+  const size_t len = std::stoull(std::string(digits));
+  if (len > b.data_.size() - (nl + 1)) return corrupt("index runs past the end");
   auto idx = nlohmann::json::parse(b.data_.substr(nl + 1, len), nullptr, false);
-  if (idx.is_discarded() || !idx.contains("assets") || !idx["assets"].is_array()) return corrupt("bad index");
+  if (idx.is_discarded() || !idx.is_object() || !idx.contains("assets") || !idx["assets"].is_array())
+    return corrupt("bad index");
   b.base_ = nl + 1 + len;
+  const size_t payload = b.data_.size() - b.base_;
+  size_t n = 0;
   for (auto& a : idx["assets"]) {
-    if (!a.contains("name") || !a.contains("offset") || !a.contains("size")) return corrupt("bad index entry");
-    Entry e{a["offset"].get<size_t>(), a["size"].get<size_t>()};
-    if (b.base_ + e.offset + e.size > b.data_.size()) return corrupt("asset runs past the end");
-    b.index_[a["name"].get<std::string>()] = e;
+    const std::string at = "index entry " + std::to_string(n++);
+    if (!a.is_object() || !a.contains("name") || !a.contains("offset") || !a.contains("size"))
+      return corrupt(at + " lacks name, offset or size");
+    if (!a["name"].is_string()) return corrupt(at + ": name is not a text");
+    if (!a["offset"].is_number_unsigned() || !a["size"].is_number_unsigned())
+      return corrupt(at + ": offset and size must be whole numbers");
+    const auto offset = a["offset"].get<uint64_t>(), size = a["size"].get<uint64_t>();
+    if (offset > payload || size > payload - offset) return corrupt(at + ": asset runs past the end");
+    b.index_[a["name"].get<std::string>()] = Entry{size_t(offset), size_t(size)};
   }
   return b;
 }

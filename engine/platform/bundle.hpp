@@ -16,6 +16,8 @@ class Bundle {
  public:
   // Opens a bundle file; nullopt (with a log line naming the file and fault) when missing or corrupt.
   static std::optional<Bundle> open(const std::filesystem::path& file);
+  // Reads a bundle held in memory; `source` names it in log lines.
+  static std::optional<Bundle> from_bytes(std::string name, std::string data, std::string_view source);
   // Opens `name` from the streaming-assets folder (streaming_assets_folder()).
   static std::optional<Bundle> open_named(std::string_view name);
 

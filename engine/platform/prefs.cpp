@@ -37,11 +37,7 @@ void Prefs::set_folder(const fs::path& folder) {
   std::stringstream ss;
   ss << in.rdbuf();
   // Anything unreadable is set aside rather than overwritten, so nothing is lost for good.
-  auto damaged = [&](const std::string& why) {
-    log::error("prefs", "preference file {} is damaged ({}); starting from defaults", file.string(), why);
-    values_.clear();
-    fs::rename(file, folder_ / "prefs.json.damaged", ec);
-  };
+  auto damaged = [&](const std::string& why) { set_aside_damaged(why); };
   json j = json::parse(ss.str(), nullptr, false);
   if (j.is_discarded() || !j.is_object()) return damaged("not a JSON object");
   for (auto& [key, entry] : j.items()) {
@@ -54,6 +50,20 @@ void Prefs::set_folder(const fs::path& folder) {
     else if (t == "s" && v.is_string()) values_[key] = v.get<std::string>();
     else return damaged("entry \"" + key + "\" has a bad type or value");
   }
+}
+
+void Prefs::set_aside_damaged(const std::string& why) {
+  values_.clear();
+  dirty_ = false;
+  if (folder_.empty()) {
+    log::error(log::ch::prefs, "preferences are damaged ({}); starting from defaults", why);
+    return;
+  }
+  const fs::path file = folder_ / "prefs.json";
+  log::error(log::ch::prefs, "preference file {} is damaged ({}); it is kept as prefs.json.damaged and the "
+             "preferences start from defaults", file.string(), why);
+  std::error_code ec;
+  fs::rename(file, folder_ / "prefs.json.damaged", ec);
 }
 
 int Prefs::get_int(const std::string& key, int def) const {
@@ -98,23 +108,34 @@ bool Prefs::save() {
     out << j.dump(1);
     out.flush();
     if (!out) {
-      log::error("prefs", "cannot write {}", tmp.string());
+      log::error(log::ch::prefs, "cannot write {}", tmp.string());
       return false;
     }
   }
   fs::rename(tmp, folder_ / "prefs.json", ec);
   if (ec) {
-    log::error("prefs", "cannot replace {}: {}", (folder_ / "prefs.json").string(), ec.message());
+    log::error(log::ch::prefs, "cannot replace {}: {}", (folder_ / "prefs.json").string(), ec.message());
     return false;
   }
   dirty_ = false;
   return true;
 }
 
+namespace {
+std::string& folder_name() {
+  static std::string name = "app";
+  return name;
+}
+}  // namespace
+
+void set_app_folder_name(std::string name) { folder_name() = std::move(name); }
+const std::string& app_folder_name() { return folder_name(); }
+
 fs::path default_data_folder() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "minamozaka";
-  if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".local/share/minamozaka";
-  return fs::current_path() / "minamozaka-data";
+  const std::string& name = folder_name();
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / name;
+  if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".local/share" / name;
+  return fs::current_path() / (name + "-data");
 }
 
 }  // namespace engine

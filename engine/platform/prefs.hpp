@@ -34,6 +34,10 @@ class Prefs {
   void delete_key(const std::string& key);
   void delete_all();
 
+  // Sets the preference file aside as "prefs.json.damaged" (logged with `why`) and starts from
+  // defaults: for a file that reads but holds a value the app cannot use.
+  void set_aside_damaged(const std::string& why);
+
   // Writes the store now. Returns false (and logs) when the folder cannot be written.
   bool save();
   bool dirty() const { return dirty_; }
@@ -47,8 +51,11 @@ class Prefs {
   bool dirty_ = false;
 };
 
-// The data folder: --data-dir when given, else $XDG_DATA_HOME/minamozaka, else
-// ~/.local/share/minamozaka. Created on first use.
+// The app's data folder when none is given: $XDG_DATA_HOME/<app_folder>, else
+// ~/.local/share/<app_folder>, else <app_folder>-data in the working folder. The app names its
+// folder once at start-up (set_app_folder_name); until then it is "app".
 std::filesystem::path default_data_folder();
+void set_app_folder_name(std::string name);
+const std::string& app_folder_name();
 
 }  // namespace engine

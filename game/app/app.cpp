@@ -8,6 +8,8 @@
 #include "engine/platform/runner.hpp"
 #include "game/app/registration.hpp"
 #include "game/data/app_settings.hpp"
+#include "game/data/save_health.hpp"
+#include "game/data/sql.hpp"
 #include "game/scenes/stage_manager.hpp"
 #include "game/app/walkthrough.hpp"
 #include "game/app/walkthrough_steps.hpp"
@@ -27,6 +29,9 @@ void prepare_engine(const fs::path& data_dir) {
   }
   std::error_code ec;
   fs::create_directories(data_dir, ec);
+  // Info and above go to minamozaka.log in the data folder in every build (the console shows
+  // errors only in release), so a player's bug report can carry the warnings.
+  engine::log::open_file(data_dir, AppSettings::kLogFileName);
   engine::Prefs::instance().set_folder(data_dir);
   // The maker's settings, overridable by a settings file in the data folder.
   AppSettings::current() = AppSettings::load(AppSettings::shipped_file(), data_dir);
@@ -45,7 +50,7 @@ int run_app(const CommandLine& cl) {
       return 2;
     }
   }
-  const fs::path data_dir = cl.data_dir.empty() ? engine::default_data_folder() : fs::path(cl.data_dir);
+  const fs::path data_dir = cl.data_dir.empty() ? AppSettings::default_data_folder() : fs::path(cl.data_dir);
   prepare_engine(data_dir);
   auto& eng = engine::Engine::instance();
   eng.headless = cl.headless;
@@ -56,8 +61,10 @@ int run_app(const CommandLine& cl) {
                  (engine::content_folder() / "scenes").c_str());
     return 2;
   }
-  // Starting in a later scene on a fresh data folder: the boot scene seeds the tables first.
-  if (first != kBootScene && engine::Prefs::instance().get_string("CREATETABLE", "NO") != "YES") {
+  // Starting in a later scene on a fresh data folder, or with a damaged save: the boot scene
+  // seeds (or recovers) the tables first.
+  if (first != kBootScene && (engine::Prefs::instance().get_string("CREATETABLE", "NO") != "YES" ||
+                              !check_save_database(data_dir / std::string(SqlDatabase::kFileName)).healthy)) {
     if (!engine::SceneManager::instance().load_scene_now(kBootScene)) return 2;
     // Ten seconds of game time; a headless run's frames wait for downloads (see wait_for_background_work).
     for (int i = 0; i < 600 && engine::SceneManager::instance().active_scene() == kBootScene; ++i) {

@@ -2,6 +2,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/platform/bundle.hpp"
+#include "engine/platform/prefs.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -112,7 +113,29 @@ bool read_load_type(const json& v, E& out) {
   return true;
 }
 
+// A number within [lo, hi] (whole for integer settings).
+template <typename N>
+bool read_number(const json& v, N lo, N hi, N& out) {
+  if (!v.is_number()) return false;
+  if constexpr (std::is_integral_v<N>) {
+    if (!v.is_number_integer()) return false;
+    const auto n = v.get<int64_t>();
+    if (n < int64_t(lo) || n > int64_t(hi)) return false;
+    out = N(n);
+  } else {
+    const double d = v.get<double>();
+    if (!(d >= lo && d <= hi)) return false;
+    out = N(d);
+  }
+  return true;
+}
+
 }  // namespace
+
+fs::path AppSettings::default_data_folder() {
+  engine::set_app_folder_name(std::string(kDataFolderName));
+  return engine::default_data_folder();
+}
 
 fs::path AppSettings::shipped_file() { return engine::content_folder() / "settings" / "app.json"; }
 fs::path AppSettings::override_file(const fs::path& data_folder) { return data_folder / "settings.json"; }
@@ -154,6 +177,10 @@ bool AppSettings::apply_text(std::string_view text, const std::string& source) {
     engine::log::error("settings", "settings file {} is malformed at line {}, column {}: {}; the settings keep their values",
                        source, line, col, why);
     return false;
+  } catch (const json::exception& e) {
+    // A number beyond what a double holds, and the like: read, but not usable.
+    engine::log::error("settings", "settings file {} cannot be used: {}; the settings keep their values", source, e.what());
+    return false;
   }
   if (!j.is_object()) {
     engine::log::error("settings", "settings file {} must hold one JSON object; the settings keep their values", source);
@@ -168,11 +195,14 @@ bool AppSettings::apply_text(std::string_view text, const std::string& source) {
     if (key == "isHintLoadType") ok = read_load_type(v, next.isHintLoadType);
     else if (key == "isSerifLoadType") ok = read_load_type(v, next.isSerifLoadType);
     else if (key == "isSetupLoadType") ok = read_load_type(v, next.isSetupLoadType);
+    else if (key == "SHEET_MAX_BYTES") ok = read_number(v, 1024L, 64L * 1024 * 1024, next.SHEET_MAX_BYTES);
+    else if (key == "SHEET_ROW_LIMIT_FACTOR") ok = read_number(v, 1L, 1000L, next.SHEET_ROW_LIMIT_FACTOR);
+    else if (key == "FIRST_START_BUDGET_SECONDS") ok = read_number(v, 1.0, 600.0, next.FIRST_START_BUDGET_SECONDS);
     else if (key == "APPLY_CHECK") {
       ok = v.is_boolean();
       if (ok) next.APPLY_CHECK = v.get<bool>();
     } else {
-      auto it = std::find_if(std::begin(kTextKeys), std::end(kTextKeys), [&](const TextKey& k) { return k.key == key; });
+      auto it = std::find_if(std::begin(kTextKeys), std::end(kTextKeys), [&name = key](const TextKey& k) { return k.key == name; });
       if (it == std::end(kTextKeys)) {
         known = false;
       } else if (!v.is_string()) {
@@ -188,8 +218,12 @@ bool AppSettings::apply_text(std::string_view text, const std::string& source) {
       engine::log::warn("settings", "settings file {}: unknown key \"{}\" ignored", source, key);
     } else if (!ok) {
       const bool load_type = key.starts_with("is") && key.ends_with("LoadType");
+      const bool number = key == "SHEET_MAX_BYTES" || key == "SHEET_ROW_LIMIT_FACTOR" || key == "FIRST_START_BUDGET_SECONDS";
       engine::log::error("settings", "settings file {}: \"{}\" must be {}; it keeps its value", source, key,
-                         load_type ? "\"Remote\" or \"Local\"" : key == "APPLY_CHECK" ? "true or false" : "a text");
+                         load_type ? "\"Remote\" or \"Local\""
+                         : key == "APPLY_CHECK" ? "true or false"
+                         : number ? "a number in its range"
+                                  : "a text");
     } else {
       applied.push_back(key);
     }

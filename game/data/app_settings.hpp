@@ -30,6 +30,12 @@ class AppSettings {
   static constexpr std::string_view VERSION = "1.0.7";
   static constexpr std::string_view APPNAME = "morvel";
   static constexpr std::string_view SNSMESSAGE = "脱出ゲーム\nミナモ坂\nアプリURL = ";
+  // The game's folder under the user's data folder (when no --data-dir is given).
+  static constexpr std::string_view kDataFolderName = "minamozaka";
+  // The log file in the data folder (rotated by size: minamozaka.1.log, ...).
+  static constexpr std::string_view kLogFileName = "minamozaka.log";
+  // The data folder of the game when none is given ($XDG_DATA_HOME/minamozaka, ...).
+  static std::filesystem::path default_data_folder();
 
   HintLoadType isHintLoadType = HintLoadType::Local;
   SerifLoadType isSerifLoadType = SerifLoadType::Local;
@@ -38,6 +44,13 @@ class AppSettings {
   // Set to true by the settings server's answer; suppresses banners, rectangle banners, the
   // start-up interstitial and in-house ads.
   bool APPLY_CHECK = false;
+
+  // Bounds of the remote sheets: the most bytes one sheet may have (on the wire and unpacked),
+  // how many times the bundled sheet's row count a remote sheet may hold, and the wall-clock
+  // seconds the whole first start may spend on remote sheets before it seeds from the bundle.
+  long SHEET_MAX_BYTES = 4 * 1024 * 1024;
+  long SHEET_ROW_LIMIT_FACTOR = 10;
+  double FIRST_START_BUDGET_SECONDS = 15;
 
   // The spreadsheet's CSV export address, ending in "tqx=out:csv&sheet="; the sheet name is
   // appended unchanged.

@@ -54,10 +54,23 @@ class BootController : public engine::Component {
 
  private:
   engine::Routine BundleWaitRoutine();
+  void show_status();
+  std::string status_shown_;
   std::unique_ptr<SqlDatabase> dbManager;
   std::unique_ptr<HttpCsvLoader> httpcsvloader;
   std::unique_ptr<FirstStartSeeder> seeder_;
 };
+
+// The dialog that tells the player, on the title, that a damaged save was reset (in Japanese,
+// kSaveResetMessage); its OK button closes it. Shown once per reset by show_save_reset_dialog.
+class SaveResetDialog : public engine::Component {
+ public:
+  void awake() override;
+  void Close();
+  static void bind(engine::Binder<SaveResetDialog>& b);
+};
+// Puts the dialog over the active scene when a reset is waiting to be told; true when shown.
+bool show_save_reset_dialog();
 
 void register_data_types();
 

@@ -20,10 +20,19 @@
 //   preference save, or a lost preference file) keeps the rows as they are and only writes the
 //   flag, so saved progress is never seeded over; an unstamped database is rebuilt from the
 //   sheets, its leftovers dropped first, so every row is there exactly once.
-// A remote sheet that cannot be loaded (after the loader's retries) makes the first start seed
-// all three sheets from the resource bundle instead, so the boot never waits for ever. A
-// database that refuses the seeding rolls it back and reports failed(); the next start tries
-// again.
+// A remote sheet that cannot be loaded (after the loader's retries), a remote sheet refused by
+// the sheet check (not text, a wrong header, a bad row, no usable rows, far more rows than the
+// bundled sheet: SHEET_ROW_LIMIT_FACTOR times), or a first start that has spent its wall-clock
+// budget (FIRST_START_BUDGET_SECONDS) on remote sheets, makes the first start roll back and seed
+// all three sheets from the resource bundle instead, logged with the reason; so the boot never
+// waits for ever and never commits a partial set. A database that refuses the seeding rolls it
+// back and reports failed(); the next start tries again.
+//
+// The save's health is checked on every start (game/data/save_health.hpp): a seeded game whose
+// database is missing, damaged or lacks the tables has it set aside, seeds afresh (keeping the
+// preferences), carries over the stage-clear flags that could still be read, and raises the
+// save-reset notice for the title. A "CREATETABLE" that holds neither "YES" nor "NO" is a
+// damaged preference file: it is set aside and the preferences start from defaults.
 //
 // Main thread only. The database, loader and resources must outlive the seeder; the settings
 // are copied.
@@ -32,7 +41,10 @@
 #include "game/data/main_resources.hpp"
 #include "game/data/sql.hpp"
 
+#include <chrono>
 #include <functional>
+#include <optional>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -90,11 +102,22 @@ class FirstStartSeeder {
 
   // The seeding was refused by the database (logged); the boot cannot go on this run.
   bool failed() const { return failed_; }
+  // This start found the save damaged and is seeding a fresh one.
+  bool recovering() const { return recovering_; }
+  // A remote sheet is being waited for (the boot screen says "通信中…").
+  bool waiting_for_remote() const { return seeding_ && remote() && !isProgressdatasource && !isSyokaiSaveFinish; }
+  // Sheets seeded so far in this first start (0 ... 3), for the boot screen's progress.
+  int sheets_done() const { return sheets_done_; }
   // Whether the sheets come from the remote spreadsheet on this run.
   bool remote() const;
 
  private:
   bool database_already_seeded();
+  // Sets a damaged save aside (salvaging its clear flags) and makes this start a first start.
+  void recover_damaged_save(const std::string& problem);
+  void remote_refused_or_failed(const std::string& sheet, const std::string& why);
+  void fall_back_to_bundle(const std::string& why);
+  void apply_limits_for(std::string_view sheet);
   // Takes a sheet from the bundle and seeds its table; false (seeding aborted) when missing.
   bool view_local(std::string_view sheet, const std::string& table);
   void start_remote(const std::string& sheet, std::string_view handler, void (FirstStartSeeder::*fn)(const std::string&));
@@ -112,6 +135,11 @@ class FirstStartSeeder {
   bool seeding_ = false;       // the seeding transaction is open
   bool local_fallback_ = false;
   bool failed_ = false;
+  bool recovering_ = false;
+  int sheets_done_ = 0;
+  std::vector<int> carried_clears_;
+  std::string pending_fallback_;  // why the remote sheets are given up, acted on in Update()  // stages cleared in a damaged save, set again after seeding
+  std::optional<std::chrono::steady_clock::time_point> deadline_;
 };
 
 }  // namespace game

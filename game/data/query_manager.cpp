@@ -146,9 +146,17 @@ void QueryManager::UpdObjectDataWithoutProgress(const std::string& name, const s
 void QueryManager::UpdObjectDataReset() {
   auto* d = db();
   if (!d) return;
-  d->execute("UPDATE ObjectDataSource SET stat = ?", {""});
+  // Objects and checkpoints are reset together or not at all: a kill between the two would leave
+  // untouched objects whose checkpoints still read as passed. (Inside a caller's transaction the
+  // two statements simply join it.)
+  const bool own = !d->in_transaction() && d->begin();
+  const bool objects = d->execute("UPDATE ObjectDataSource SET stat = ?", {""}) >= 0;
   engine::log::info(kCh, "UpdObjectDataReset");
-  UpdProgressDataClearReset();
+  const bool progress = objects && d->execute("UPDATE ProgressDataSource SET isclear = ?", {kFlagNotYet}) >= 0;
+  engine::log::info(kCh, "UpdProgressDataClearReset");
+  if (!own) return;
+  if (objects && progress) d->commit();
+  else d->rollback();
 }
 
 // ---- checkpoints and hints ----

@@ -1,12 +1,13 @@
 #include "game/stage/query_manager_script.hpp"
 
 #include "engine/platform/prefs.hpp"
+#include "game/data/app_settings.hpp"
 
 namespace game {
 
 void QueryManagerScript::awake() {
   auto folder = engine::Prefs::instance().folder();
-  if (folder.empty()) folder = engine::default_data_folder();
+  if (folder.empty()) folder = AppSettings::default_data_folder();
   db_ = std::make_unique<SqlDatabase>(folder);
   dbManager = db_.get();
 }

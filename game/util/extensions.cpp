@@ -1,6 +1,6 @@
 #include "game/util/extensions.hpp"
 
-#include <SDL2/SDL.h>
+#include "engine/platform/device.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -15,10 +15,7 @@ void Utilitie::on_destroy() {
     engine::Singleton<Utilitie>::reset();
 }
 
-std::string Utilitie::device_model() {
-  const char* p = SDL_GetPlatform();
-  return p ? p : "";
-}
+std::string Utilitie::device_model() { return engine::device::model(); }
 
 bool Utilitie::IsIPad() const { return IsIPadModel(device_model()); }
 

@@ -3,19 +3,16 @@
 #include "engine/anim/tween.hpp"
 #include "engine/core/clock.hpp"
 
-#include <SDL2/SDL.h>
+#include "engine/platform/device.hpp"
 
 namespace game {
 
 namespace {
-CrossTouch::Reading sdl_reading() {
+CrossTouch::Reading device_reading() {
+  const auto p = engine::device::pointer();
   CrossTouch::Reading r;
-  int x = 0, y = 0;
-  if (SDL_WasInit(SDL_INIT_VIDEO)) {
-    const Uint32 b = SDL_GetMouseState(&x, &y);
-    r.button_down = (b & SDL_BUTTON(SDL_BUTTON_LEFT)) != 0;
-  }
-  r.mouse = {float(x), float(y)};
+  r.button_down = p.button_down;
+  r.mouse = {p.x, p.y};
   return r;
 }
 
@@ -29,7 +26,7 @@ TouchFrames& frames() {
 }
 }  // namespace
 
-std::function<CrossTouch::Reading()> CrossTouch::source = sdl_reading;
+std::function<CrossTouch::Reading()> CrossTouch::source = device_reading;
 
 void CrossTouch::reset() { frames() = TouchFrames{}; }
 

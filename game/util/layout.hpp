@@ -38,7 +38,7 @@ class CrossTouch {
   // The canvas is the world of this engine: a camera is a transform from screen to world.
   static Vector3 GetTouchWorldPosition(const std::function<engine::Vec2(engine::Vec2)>& camera = {});
 
-  // The hardware reading (SDL's mouse by default); tests replace it.
+  // The hardware reading (the device's pointer by default); tests replace it.
   static std::function<Reading()> source;
   // Forgets the readings of earlier frames.
   static void reset();

@@ -98,7 +98,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadFileCase{"an unknown load type", R"({"isSetupLoadType": "Sometimes", "MAIL_ADDRESS": "dev@example.com"})",
                     "\"isSetupLoadType\" must be \"Remote\" or \"Local\"", true},
         BadFileCase{"a number for a text", R"({"DOMAIN": 5, "MAIL_ADDRESS": "dev@example.com"})",
-                    "\"DOMAIN\" must be a text", true}));
+                    "\"DOMAIN\" must be a text", true},
+        // Found by the settings fuzzer: the reader throws out_of_range, not a parse error.
+        BadFileCase{"a number beyond a double", R"({"MAIL_ADDRESS": "dev@example.com", "x": -5E2242})",
+                    "cannot be used: [json.exception.out_of_range.406] number overflow", false},
+        BadFileCase{"a row limit out of its range", R"({"SHEET_ROW_LIMIT_FACTOR": 0, "MAIL_ADDRESS": "dev@example.com"})",
+                    "\"SHEET_ROW_LIMIT_FACTOR\" must be a number in its range", true}));
 
 TEST(AppSettings, AdIdsAndKeysNeverReachTheLog) {
   LogCapture log;

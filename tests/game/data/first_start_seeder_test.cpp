@@ -150,15 +150,21 @@ TEST_F(FirstStartTest, WaitsForTheBundleLoggingEachPoll) {
   expect_seeded_once(boot.db);
 }
 
-TEST_F(FirstStartTest, AnUnknownCreateTableValueNeitherSeedsNorGoesOn) {
+TEST_F(FirstStartTest, AnUnknownCreateTableValueIsADamagedPreferenceFile) {
   LogCapture log;
   engine::Prefs::instance().set_string("CREATETABLE", "MAYBE");
+  engine::Prefs::instance().set_string("MUTESETTING", "ON");
+  ASSERT_TRUE(engine::Prefs::instance().save());
   Boot boot(data.path(), res);
   boot.run();
-  EXPECT_EQ(boot.seeder.isSyokaikidouString, "");
-  EXPECT_TRUE(boot.loaded.empty());
-  EXPECT_FALSE(boot.db.is_open());
+  // Set aside, defaults, and a first start that goes on to the title.
   EXPECT_TRUE(log.contains("\"CREATETABLE\" holds \"MAYBE\"")) << log.all();
+  EXPECT_NE(testing::read_file(data.path() / "prefs.json.damaged").find("MAYBE"), std::string::npos);
+  EXPECT_EQ(boot.seeder.isSyokaikidouString, "YES");
+  EXPECT_EQ(boot.loaded, std::vector<std::string>{"TitleScene"});
+  expect_seeded_once(boot.db);
+  EXPECT_EQ(saved_pref(data.path(), "CREATETABLE"), "YES");
+  EXPECT_EQ(saved_pref(data.path(), "MUTESETTING"), "OFF");
 }
 
 TEST_F(FirstStartTest, AMissingSheetSeedsNothingAndTheNextStartSucceeds) {
@@ -266,12 +272,12 @@ TEST_F(FirstStartTest, TheSqliteCommandReadsTheSchemaColumnForColumn) {
       "SaveDataSource|7|answer2_flg|INTEGER|0\nSaveDataSource|8|shortstory_flg|INTEGER|0\n"
       "SaveDataSource|9|minigame1_flg|INTEGER|0\nSaveDataSource|10|minigame2_flg|INTEGER|0\n"
       "SaveDataSource|11|minigame3_flg|INTEGER|0\nSaveDataSource|12|minigame4_flg|INTEGER|0\n"
-      "3\n";
+      "index|ObjectDataSource_name|ObjectDataSource\nindex|ProgressDataSource_object_name|ProgressDataSource\n";
   const std::string sql =
       "PRAGMA integrity_check; "
       "SELECT m.name, p.cid, p.name, p.type, p.pk FROM sqlite_master m, pragma_table_info(m.name) p "
       "WHERE m.type = 'table' ORDER BY m.name, p.cid; "
-      "SELECT COUNT(*) FROM sqlite_master;";  // three tables, no index or anything else
+      "SELECT type, name, tbl_name FROM sqlite_master WHERE type <> 'table' ORDER BY name;";  // the two indexes only
 
   // In-process first, so the check holds where the command is missing.
   {
@@ -283,7 +289,9 @@ TEST_F(FirstStartTest, TheSqliteCommandReadsTheSchemaColumnForColumn) {
     for (auto& r : *columns)
       got += r[0].as_text() + "|" + r[1].as_text() + "|" + r[2].as_text() + "|" + r[3].as_text() + "|" +
              r[4].as_text() + "\n";
-    got += std::to_string(db.query_int("SELECT COUNT(*) FROM sqlite_master").value_or(-1)) + "\n";
+    const auto others = db.query_rows("SELECT type, name, tbl_name FROM sqlite_master WHERE type <> 'table' ORDER BY name");
+    ASSERT_TRUE(others);
+    for (auto& r : *others) got += r[0].as_text() + "|" + r[1].as_text() + "|" + r[2].as_text() + "\n";
     EXPECT_EQ(got, expected);
   }
 

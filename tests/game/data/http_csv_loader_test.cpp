@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <zlib.h>
+
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -44,6 +47,19 @@ class SheetServer {
   SheetServer() {
     server_.Get("/spreadsheets/d/TEST/gviz/tq", [this](const httplib::Request& req, httplib::Response& res) {
       const std::string sheet = req.get_param_value("sheet");
+      Behaviour behaviour;
+      {
+        std::lock_guard lock(mutex_);
+        if (auto it = behaviours_.find(sheet); it != behaviours_.end()) behaviour = it->second;
+      }
+      if (behaviour) {
+        {
+          std::lock_guard lock(mutex_);
+          requests_.push_back(sheet);
+        }
+        behaviour(req, res);
+        return;
+      }
       int fail = 0;
       std::string body;
       bool found = false;
@@ -71,9 +87,26 @@ class SheetServer {
     thread_ = std::thread([this] { server_.listen_after_bind(); });
   }
   ~SheetServer() {
+    stopping_ = true;  // releases handlers that wait or drip
     server_.stop();
     thread_.join();
   }
+  using Behaviour = std::function<void(const httplib::Request&, httplib::Response&)>;
+  // The sheet is answered by `b` instead of its text.
+  void behave(const std::string& sheet, Behaviour b) {
+    std::lock_guard lock(mutex_);
+    behaviours_[sheet] = std::move(b);
+  }
+  // Sleeps in small steps until `d` passed or the server stops; false when it stops.
+  bool pause(std::chrono::milliseconds d) const {
+    const auto end = std::chrono::steady_clock::now() + d;
+    while (std::chrono::steady_clock::now() < end) {
+      if (stopping_) return false;
+      std::this_thread::sleep_for(10ms);
+    }
+    return !stopping_;
+  }
+  std::string url(const std::string& sheet) const { return base() + sheet; }
   std::string base() const {
     return "http://127.0.0.1:" + std::to_string(port_) + "/spreadsheets/d/TEST/gviz/tq?tqx=out:csv&sheet=";
   }
@@ -102,6 +135,8 @@ class SheetServer {
   std::mutex mutex_;
   std::map<std::string, std::string> sheets_;
   std::map<std::string, int> failures_;
+  std::map<std::string, Behaviour> behaviours_;
+  std::atomic<bool> stopping_{false};
   std::chrono::milliseconds delay_{0};
   std::vector<std::string> requests_;
 };
@@ -118,14 +153,12 @@ bool pump_until(const std::function<bool()>& done, const std::function<void()>& 
   return false;
 }
 
-HttpCsvLoader::RetryPolicy fast_retry(int attempts) {
-  HttpCsvLoader::RetryPolicy p;
-  p.max_attempts = attempts;
-  p.first_delay = 10ms;
-  p.max_delay = 40ms;
-  p.timeout = 5s;
-  p.connect_timeout = 2s;
-  return p;
+void fast_retry(HttpCsvLoader& loader, int attempts) {
+  loader.retry.max_attempts = attempts;
+  loader.retry.first_delay = 10ms;
+  loader.retry.max_delay = 40ms;
+  loader.limits.attempt_timeout = 5s;
+  loader.limits.connect_timeout = 2s;
 }
 
 class HttpCsvLoaderTest : public ::testing::Test {
@@ -144,7 +177,7 @@ class HttpCsvLoaderTest : public ::testing::Test {
 
 TEST_F(HttpCsvLoaderTest, DeliversTheHintSheetAndOthersToTheirOwnEvents) {
   HttpCsvLoader loader(nullptr, server.base());
-  loader.retry = fast_retry(1);
+  fast_retry(loader, 1);
   std::vector<std::string> hint, other;
   loader.HintCompleteHandler.add([&](const std::string& t) { hint.push_back(t); });
   loader.CompleteHandler.add([&](const std::string& t) { other.push_back(t); });
@@ -184,7 +217,7 @@ TEST_P(HttpCsvLoaderFailure, IsRetriedBoundedAndReported) {
   }
   if (c.server_failures) server.fail(c.sheet, c.server_failures);
   HttpCsvLoader loader(nullptr, base);
-  loader.retry = fast_retry(3);
+  fast_retry(loader, 3);
   std::vector<std::string> completed, failed;
   loader.CompleteHandler.add([&](const std::string& t) { completed.push_back(t); });
   loader.FailedHandler.add([&](const std::string& s, const std::string& e) { failed.push_back(s + ": " + e); });
@@ -243,6 +276,25 @@ TEST_F(HttpCsvLoaderTest, ALoaderDestroyedDuringADownloadDeliversNothing) {
   EXPECT_FALSE(called);
 }
 
+// Every row of the three tables, every column, as text with its SQLite type: two seedings are
+// the same when these are equal.
+std::vector<std::string> dump_tables(SqlDatabase& db) {
+  std::vector<std::string> out;
+  for (const char* t : {"SaveDataSource", "ObjectDataSource", "ProgressDataSource"}) {
+    auto rows = db.query_rows(std::string("SELECT * FROM ") + t + " ORDER BY id");
+    if (!rows) {
+      out.push_back(std::string(t) + ": unreadable");
+      continue;
+    }
+    for (auto& row : *rows) {
+      std::string line = t;
+      for (auto& cell : row) line += "|" + cell.describe();
+      out.push_back(line);
+    }
+  }
+  return out;
+}
+
 // The boot sequence with every sheet from the remote spreadsheet.
 class RemoteFirstStart : public HttpCsvLoaderTest {
  protected:
@@ -250,10 +302,13 @@ class RemoteFirstStart : public HttpCsvLoaderTest {
     res.set_bundle(testing::shipped_bundle(bundle_dir.path()));
     settings.isSetupLoadType = SetupLoadType::Remote;
     settings.SHEET_URL = server.base();
+    settings.FIRST_START_BUDGET_SECONDS = 3;
+    settings.SHEET_MAX_BYTES = 256 * 1024;
   }
-  std::vector<std::string> run_boot(SqlDatabase& db) {
+  std::vector<std::string> run_boot(SqlDatabase& db, const std::function<void(HttpCsvLoader&)>& tune = {}) {
     HttpCsvLoader loader(&db, settings.SHEET_URL);
-    loader.retry = fast_retry(3);
+    fast_retry(loader, 3);
+    if (tune) tune(loader);
     FirstStartSeeder seeder(db, loader, res, settings);
     std::vector<std::string> loaded;
     seeder.load_scene = [&](const std::string& s) { loaded.push_back(s); };
@@ -265,8 +320,26 @@ class RemoteFirstStart : public HttpCsvLoaderTest {
     });
     return loaded;
   }
-  int64_t lines(const std::string& sheet) {
-    return int64_t(HttpCsvLoader::split_lines(testing::shipped_sheet(sheet)).size()) - 1;
+  // The tables as a first start from the bundle seeds them.
+  std::vector<std::string> bundled_tables() {
+    TempFolder other;
+    engine::Prefs::instance().set_folder(other.path());
+    SqlDatabase db(other.path());
+    AppSettings local = settings;
+    local.isSetupLoadType = SetupLoadType::Local;
+    HttpCsvLoader loader(&db);
+    FirstStartSeeder seeder(db, loader, res, local);
+    bool loaded = false;
+    seeder.load_scene = [&](const std::string&) { loaded = true; };
+    seeder.Awake();
+    seeder.Start();
+    for (int f = 0; f < 10 && !loaded; ++f) {
+      if (seeder.waiting_for_bundle()) seeder.BundleWait();
+      seeder.Update();
+    }
+    auto out = dump_tables(db);
+    engine::Prefs::instance().set_folder(data.path());
+    return out;
   }
 
   TempFolder data, bundle_dir;
@@ -275,17 +348,16 @@ class RemoteFirstStart : public HttpCsvLoaderTest {
   AppSettings settings;
 };
 
-TEST_F(RemoteFirstStart, SeedsFromTheSpreadsheetExportInOrder) {
+TEST_F(RemoteFirstStart, AQuotedExportSeedsExactlyWhatTheBundleSeeds) {
+  const auto expected = bundled_tables();
+  ASSERT_GT(expected.size(), 20u);
   LogCapture log;
   SqlDatabase db(data.path());
   ASSERT_EQ(run_boot(db), std::vector<std::string>{"TitleScene"}) << log.all();
   EXPECT_EQ(server.requests(), (std::vector<std::string>{"SAVEDATA", "OBJECTDATA", "PROGRESS"}));
-  EXPECT_EQ(db.count_rows<SaveDataSource>(), 20);
-  EXPECT_EQ(db.count_rows<ObjectDataSource>(), lines("OBJECTDATA"));
-  EXPECT_EQ(db.count_rows<ProgressDataSource>(), lines("PROGRESS"));
-  // The export quotes an empty cell: the seed keeps those two quotes (a stage reset empties them).
-  EXPECT_EQ(db.query_text("SELECT stat FROM ObjectDataSource WHERE id = 1").value_or("?"), "\"\"");
-  EXPECT_EQ(db.query_int("SELECT isclear FROM ProgressDataSource WHERE id = 1").value_or(0), 9);
+  // The export quotes every cell, an empty one as "": byte for byte the bundle's rows.
+  EXPECT_EQ(dump_tables(db), expected);
+  EXPECT_FALSE(log.contains("resource bundle instead")) << log.all();
   for (const char* line : {"セーブデータインサートします。", "オブジェクトデータインサートします。",
                            "プログレスデータインサートします。", "SyokaiSave"})
     EXPECT_TRUE(log.contains(line)) << line;
@@ -293,17 +365,165 @@ TEST_F(RemoteFirstStart, SeedsFromTheSpreadsheetExportInOrder) {
   EXPECT_EQ(engine::Prefs::instance().get_string("CREATETABLE"), "YES");
 }
 
+// gzip of `bytes` bytes of seed-looking text: a few kilobytes that unpack to a flood.
+std::string gzip_bomb(size_t bytes) {
+  z_stream z{};
+  deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
+  std::string chunk;
+  while (chunk.size() < 64 * 1024) chunk += "1,9,9,9,9,9,9,9,9,9,9,9\n";
+  std::string out(64 * 1024, '\0');
+  size_t produced = 0;
+  for (size_t fed = 0; fed < bytes; fed += chunk.size()) {
+    z.next_in = reinterpret_cast<Bytef*>(chunk.data());
+    z.avail_in = uInt(chunk.size());
+    const int flush = fed + chunk.size() >= bytes ? Z_FINISH : Z_NO_FLUSH;
+    do {
+      if (out.size() - produced < 16 * 1024) out.resize(out.size() * 2);
+      z.next_out = reinterpret_cast<Bytef*>(out.data() + produced);
+      z.avail_out = uInt(out.size() - produced);
+      deflate(&z, flush);
+      produced = out.size() - z.avail_out;
+    } while (z.avail_in > 0 || (flush == Z_FINISH && z.avail_out == 0));
+  }
+  deflateEnd(&z);
+  out.resize(produced);
+  return out;
+}
+
+struct HostileCase {
+  const char* what;
+  std::string sheet;  // the sheet that misbehaves
+  std::function<void(SheetServer&, const std::string& sheet)> setup;
+  std::string reason;  // in the fallback's log line
+};
+std::ostream& operator<<(std::ostream& os, const HostileCase& c) { return os << c.what; }
+
+class HostileServer : public RemoteFirstStart, public ::testing::WithParamInterface<HostileCase> {};
+
+// Whatever the server does, the first start ends within its budget with the bundled sheets, and
+// a log line says why.
+TEST_P(HostileServer, EndsWithinTheBudgetWithTheBundledSheets) {
+  const auto& c = GetParam();
+  const auto expected = bundled_tables();
+  c.setup(server, c.sheet);
+  LogCapture log;
+  SqlDatabase db(data.path());
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_EQ(run_boot(db, [](HttpCsvLoader& l) { l.limits.low_speed_time = 1s; }), std::vector<std::string>{"TitleScene"})
+      << log.all();
+  const auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_LT(took, std::chrono::milliseconds(int(settings.FIRST_START_BUDGET_SECONDS * 1000) + 1500));
+  EXPECT_TRUE(log.contains("seeding every sheet from the resource bundle instead")) << log.all();
+  EXPECT_TRUE(log.contains(c.reason)) << log.all();
+  EXPECT_EQ(dump_tables(db), expected);
+  engine::Prefs::instance().set_folder(data.path());
+  EXPECT_EQ(engine::Prefs::instance().get_string("CREATETABLE"), "YES");
+}
+
+SheetServer::Behaviour answer(std::string body, std::string type = "text/csv") {
+  return [body = std::move(body), type = std::move(type)](const httplib::Request&, httplib::Response& res) {
+    res.set_content(body, type);
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostileServer,
+    ::testing::Values(
+        HostileCase{"never answers", "SAVEDATA",
+                    [](SheetServer& s, const std::string& sheet) {
+                      s.behave(sheet, [&s](const httplib::Request&, httplib::Response& res) {
+                        s.pause(60s);
+                        res.status = 500;
+                      });
+                    },
+                    "remote sheet SAVEDATA"},
+        HostileCase{"drips a byte a second", "OBJECTDATA",
+                    [](SheetServer& s, const std::string& sheet) {
+                      s.behave(sheet, [&s](const httplib::Request&, httplib::Response& res) {
+                        res.set_chunked_content_provider("text/csv", [&s](size_t, httplib::DataSink& sink) {
+                          if (!s.pause(1s)) return false;
+                          sink.write("n", 1);
+                          return true;
+                        });
+                      });
+                    },
+                    "remote sheet OBJECTDATA"},
+        HostileCase{"an endless body", "SAVEDATA",
+                    [](SheetServer& s, const std::string& sheet) {
+                      s.behave(sheet, [](const httplib::Request&, httplib::Response& res) {
+                        res.set_chunked_content_provider("text/csv", [](size_t, httplib::DataSink& sink) {
+                          static const std::string rows = [] {
+                            std::string r;
+                            while (r.size() < 16384) r += "1,9,9,9,9,9,9,9,9,9,9,9\n";
+                            return r;
+                          }();
+                          return sink.write(rows.data(), rows.size());
+                        });
+                      });
+                    },
+                    "larger than 262144 bytes"},
+        HostileCase{"a compressed bomb", "SAVEDATA",
+                    [](SheetServer& s, const std::string& sheet) {
+                      static const std::string bomb = gzip_bomb(64u << 20);
+                      s.behave(sheet, [](const httplib::Request&, httplib::Response& res) {
+                        res.set_header("Content-Encoding", "gzip");
+                        res.set_content(bomb, "text/csv");
+                      });
+                    },
+                    "larger than 262144 bytes"},
+        HostileCase{"200 with an HTML page", "SAVEDATA",
+                    [](SheetServer& s, const std::string& sheet) {
+                      s.behave(sheet, answer("<!DOCTYPE html><html><body>Sign in</body></html>", "text/html"));
+                    },
+                    "refused: it is an HTML"},
+        HostileCase{"200 with an empty body", "SAVEDATA",
+                    [](SheetServer& s, const std::string& sheet) { s.behave(sheet, answer("")); },
+                    "refused: it is empty"},
+        HostileCase{"200 with the header only", "PROGRESS",
+                    [](SheetServer& s, const std::string& sheet) {
+                      s.behave(sheet, answer("object_name,clear_stat,is_hint,is_answer,isclear,STAGE,stage_no\n"));
+                    },
+                    "refused: it has no usable rows"},
+        HostileCase{"wrong column counts", "OBJECTDATA",
+                    [](SheetServer& s, const std::string& sheet) {
+                      s.behave(sheet, answer("name_jp,name,stat,section_data,action_data,trigger_data\n棚,a_shelf,,A,Win,\n扉,a_door\n"));
+                    },
+                    "refused: row 3 has 2 fields, 6 are needed"},
+        HostileCase{"binary", "OBJECTDATA",
+                    [](SheetServer& s, const std::string& sheet) {
+                      s.behave(sheet, answer(std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "image/png"));
+                    },
+                    "refused: it is not"},
+        HostileCase{"far more valid rows than the bundled sheet", "OBJECTDATA",
+                    [](SheetServer& s, const std::string& sheet) {
+                      std::string body = "name_jp,name,stat,section_data,action_data,trigger_data\n";
+                      for (int i = 0; i < 3000; ++i) body += "物,a_obj" + std::to_string(i) + ",,A,Win,\n";
+                      s.behave(sheet, answer(body));
+                    },
+                    "far more than the game's own sheet"},
+        HostileCase{"a redirect to file:", "SAVEDATA",
+                    [](SheetServer& s, const std::string& sheet) {
+                      s.behave(sheet, [](const httplib::Request&, httplib::Response& res) {
+                        res.set_redirect("file:///etc/passwd");
+                      });
+                    },
+                    "remote sheet SAVEDATA could not be loaded"},
+        HostileCase{"a redirect loop", "SAVEDATA",
+                    [](SheetServer& s, const std::string& sheet) {
+                      const std::string self = s.url(sheet);
+                      s.behave(sheet, [self](const httplib::Request&, httplib::Response& res) { res.set_redirect(self); });
+                    },
+                    "edirect"}));
+
 TEST_F(RemoteFirstStart, ASheetThatNeverLoadsSeedsEverythingFromTheBundleInstead) {
+  const auto expected = bundled_tables();
   LogCapture log;
   server.fail("PROGRESS", -1);
   SqlDatabase db(data.path());
   ASSERT_EQ(run_boot(db), std::vector<std::string>{"TitleScene"}) << log.all();
   EXPECT_TRUE(log.contains("remote sheet PROGRESS could not be loaded")) << log.all();
-  // Rows exactly once, all from the bundle (whose empty cells are empty, not two quotes).
-  EXPECT_EQ(db.count_rows<SaveDataSource>(), 20);
-  EXPECT_EQ(db.count_rows<ObjectDataSource>(), lines("OBJECTDATA"));
-  EXPECT_EQ(db.count_rows<ProgressDataSource>(), lines("PROGRESS"));
-  EXPECT_EQ(db.query_text("SELECT stat FROM ObjectDataSource WHERE id = 1").value_or("?"), "");
+  // Rows exactly once, all from the bundle.
+  EXPECT_EQ(dump_tables(db), expected);
   EXPECT_EQ(db.query_ints("SELECT MIN(id) FROM ObjectDataSource"), (std::vector<int64_t>{1}));
 }
 

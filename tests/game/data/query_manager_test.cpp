@@ -20,16 +20,17 @@ class QueryManagerTest : public ::testing::Test {
     ASSERT_TRUE(db.create_table<SaveDataSource>());
     ASSERT_TRUE(db.create_table<ObjectDataSource>());
     ASSERT_TRUE(db.create_table<ProgressDataSource>());
-    std::string save = "h\n2,9,9,9,9,9,9,9,9,9,9,9\n1,9,9,9,9,9,9,9,9,9,9,9\n";
+    std::string save = "stage,stageclear_flg,hint1_flg,hint2_flg,hint3_flg,answer1_flg,answer2_flg,shortstory_flg,"
+                       "minigame1_flg,minigame2_flg,minigame3_flg,minigame4_flg\n2,9,9,9,9,9,9,9,9,9,9,9\n1,9,9,9,9,9,9,9,9,9,9,9\n";
     for (int s = 3; s <= 20; ++s) save += std::to_string(s) + ",9,9,9,9,9,9,9,9,9,9,9\n";
     loader.ViewCSV(save, "SaveDataSource");
-    loader.ViewCSV("h\n"
+    loader.ViewCSV("name_jp,name,stat,section_data,action_data,trigger_data\n"
                    "鍵,item_key,,A,Get,\n"
                    "箱,a_box,\"\",A,Win,\"say \"\"hi\"\"@now\"\n"
                    "扉,b_door,,B,Win,code@0712\n"
                    "旗,st01_flag,,A,,\n",
                    "ObjectDataSource");
-    loader.ViewCSV("h\n"
+    loader.ViewCSV("object_name,clear_stat,is_hint,is_answer,isclear,STAGE,stage_no\n"
                    "item_key,OPEN,9,9,9,1,1\n"
                    "item_key,USED,9,9,9,2,1\n"
                    "a_box,OPEN,9,9,9,3,1\n"
@@ -82,7 +83,7 @@ TEST_F(QueryManagerTest, CurrentCheckpointSkipsPassedAndSatisfiedOnes) {
 }
 
 TEST_F(QueryManagerTest, ResetEmptiesStatesAndReopensCheckpointsButKeepsUnlocks) {
-  EXPECT_EQ(qm.GetObjectData("a_box"), "\"\"");  // a stat written as two quotes is stored as such
+  EXPECT_EQ(qm.GetObjectData("a_box"), "");  // a stat written as two quotes is an empty cell
   qm.UpdObjectData("item_key", "OPEN");
   qm.UpdObjectData("b_door", "OPEN");
   qm.UpdProgressHint(2);
@@ -97,6 +98,26 @@ TEST_F(QueryManagerTest, ResetEmptiesStatesAndReopensCheckpointsButKeepsUnlocks)
   EXPECT_EQ(qm.GetProgressAnswer(4), 1);
   EXPECT_EQ(qm.GetProgressHint(1), 9);
   EXPECT_EQ(qm.GetStageClearFlg(1), 1);
+}
+
+// Objects and checkpoints are reset in one transaction: when the checkpoints cannot be reset,
+// the objects keep their states too (a half reset would leave done checkpoints of fresh objects).
+TEST_F(QueryManagerTest, ResetIsAllOrNothing) {
+  qm.UpdObjectData("item_key", "OPEN");
+  ASSERT_EQ(qm.GetObjectData("item_key"), "OPEN");
+  // A trigger makes the second statement fail, as a full disk or a lost table would.
+  ASSERT_GE(db.execute("CREATE TRIGGER no_reopen BEFORE UPDATE ON ProgressDataSource "
+                       "BEGIN SELECT RAISE(ABORT, 'cannot reopen'); END"), 0);
+  qm.UpdObjectDataReset();
+  EXPECT_FALSE(db.in_transaction());
+  EXPECT_EQ(qm.GetObjectData("item_key"), "OPEN");
+  EXPECT_EQ(db.query_ints("SELECT isclear FROM ProgressDataSource WHERE object_name = 'item_key' ORDER BY id"),
+            (std::vector<int64_t>{1, 9}));
+
+  ASSERT_GE(db.execute("DROP TRIGGER no_reopen"), 0);
+  qm.UpdObjectDataReset();
+  EXPECT_EQ(qm.GetObjectData("item_key"), "");
+  EXPECT_EQ(isclear(), (std::vector<int64_t>{9, 9, 9, 9, 9, 9}));
 }
 
 TEST_F(QueryManagerTest, HintAndAnswerUnlocksCoverEveryRowOfTheirNumber) {
@@ -127,7 +148,7 @@ TEST_F(QueryManagerTest, AreaAndActionReadsComeInIdOrderWithTriggersUnescaped) {
   EXPECT_EQ(qm.GetObjectWithNone().size(), 4u);
   auto all = qm.GetObjectDataAll();
   EXPECT_EQ(all.size(), 4u);
-  EXPECT_EQ(all.at("a_box"), "\"\"");
+  EXPECT_EQ(all.at("a_box"), "");
 }
 
 TEST_F(QueryManagerTest, MissingRowsGiveNoValue) {

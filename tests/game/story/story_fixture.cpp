@@ -93,7 +93,7 @@ void StoryFixture::start(const std::string& serif_sheet, const std::string& hint
     game::HttpCsvLoader loader(&db);
     std::string save = "stage,stageclear_flg,hint1_flg,hint2_flg,hint3_flg,answer1_flg,answer2_flg,shortstory_flg,"
                        "minigame1_flg,minigame2_flg,minigame3_flg,minigame4_flg\n";
-    for (int i = 1; i <= 12; ++i) save += std::to_string(i) + ",9,9,9,9,9,9,9,9,9,9,9\n";
+    for (int i = 1; i <= 20; ++i) save += std::to_string(i) + ",9,9,9,9,9,9,9,9,9,9,9\n";
     loader.ViewCSV(save, "SaveDataSource");
     loader.ViewCSV(objects_sheet, "ObjectDataSource");
     loader.ViewCSV(progress_sheet, "ProgressDataSource");
