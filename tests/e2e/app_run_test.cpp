@@ -3,6 +3,7 @@
 // not there.
 #include "engine/platform/prefs.hpp"
 #include "game/app/app.hpp"
+#include "game/data/sql.hpp"
 #include "support/engine_fixture.hpp"
 
 #include <fstream>
@@ -34,9 +35,17 @@ TEST_P(AppRun, EndsWithItsExitCodeAndSaysWhy) {
   const RunCase& c = GetParam();
   write_content("scenes/Start.json", scene_asking_for("NoSuchScene"));
   write_content("scenes/Next.json", scene_asking_for("Start"));
-  // The tables count as made: the run starts in the scene itself, not in the boot scene.
+  // The tables count as made (and the save is sound): the run starts in the scene itself, not in
+  // the boot scene.
   engine::Prefs::instance().set_string("CREATETABLE", "YES");
   ASSERT_TRUE(engine::Prefs::instance().save());
+  {
+    game::SqlDatabase db(data_dir);
+    ASSERT_TRUE(db.create_table<game::SaveDataSource>());
+    ASSERT_TRUE(db.create_table<game::ObjectDataSource>());
+    ASSERT_TRUE(db.create_table<game::ProgressDataSource>());
+    ASSERT_EQ(db.execute("INSERT INTO SaveDataSource (stage, stageclear_flg) VALUES (1, 9)"), 1);
+  }
   const auto walk = temp_content / "case.walk";
   std::ofstream(walk) << c.walk;
 
