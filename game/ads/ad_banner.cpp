@@ -127,7 +127,8 @@ void AdBanner::CreateBanner() {
   // A tablet gets the fixed-size banner; a phone the adaptive one.
   net.set_banner_extra_parameter(engine::AdFormat::Banner, "adaptive_banner",
                                  Utilitie::IsIPadModel(Utilitie::device_model()) ? "false" : "true");
-  net.hide_banner(engine::AdFormat::Banner);
+  if (banner_wanted_) net.show_banner(engine::AdFormat::Banner);
+  else net.hide_banner(engine::AdFormat::Banner);
 }
 
 void AdBanner::CreateRectBanner() {
@@ -135,25 +136,32 @@ void AdBanner::CreateRectBanner() {
   engine::log::info(kCh, "mrec init");
   Listen(engine::AdFormat::MRec);
   engine::AdNetwork::instance().create_banner(engine::AdFormat::MRec, mrec_bannerAdUnitId);
+  if (rect_wanted_) engine::AdNetwork::instance().show_banner(engine::AdFormat::MRec);
 }
 
 void AdBanner::BannerShow() {
   engine::log::info(kCh, "バナー表示");
-  if (!AppSettings::current().APPLY_CHECK) engine::AdNetwork::instance().show_banner(engine::AdFormat::Banner);
+  if (AppSettings::current().APPLY_CHECK) return;
+  banner_wanted_ = true;
+  engine::AdNetwork::instance().show_banner(engine::AdFormat::Banner);
 }
 
 void AdBanner::BannerHide() {
   engine::log::info(kCh, "バナー非表示");
+  banner_wanted_ = false;
   engine::AdNetwork::instance().hide_banner(engine::AdFormat::Banner);
 }
 
 void AdBanner::RectBannerShow() {
   engine::log::info(kCh, "レクタングルバナー表示");
-  if (!AppSettings::current().APPLY_CHECK) engine::AdNetwork::instance().show_banner(engine::AdFormat::MRec);
+  if (AppSettings::current().APPLY_CHECK) return;
+  rect_wanted_ = true;
+  engine::AdNetwork::instance().show_banner(engine::AdFormat::MRec);
 }
 
 void AdBanner::RectBannerHide() {
   engine::log::info(kCh, "レクタングルバナー非表示");
+  rect_wanted_ = false;
   engine::AdNetwork::instance().hide_banner(engine::AdFormat::MRec);
 }
 

@@ -68,6 +68,10 @@ class AdBanner : public engine::Component {
   std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
   bool claimed_ = false;
   bool created_ = false;
+  // What was last asked for: a show that comes before the views exist (the stage start can come
+  // first) is kept, not undone by the creation.
+  bool banner_wanted_ = false;
+  bool rect_wanted_ = false;
 };
 
 class AdArea : public engine::Component {
