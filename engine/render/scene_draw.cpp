@@ -168,11 +168,15 @@ uint64_t SceneDrawer::signature() {
 void SceneDrawer::draw_frame() {
   draws_ = 0;
   r_.begin_frame(Color::black());
-  for (Object* root : SceneManager::instance().draw_roots()) draw_object(root, 1.f);
+  const auto roots = SceneManager::instance().draw_roots();
+  for (Object* root : roots)
+    if (root->sort_order < ScreenCover::kDrawnAboveSortOrder) draw_object(root, 1.f);
   if (ScreenCover::color.a > 0.001f) {
     r_.fill_rect({0, 0, kCanvasWidth, kCanvasHeight}, ScreenCover::color);
     ++draws_;
   }
+  for (Object* root : roots)
+    if (root->sort_order >= ScreenCover::kDrawnAboveSortOrder) draw_object(root, 1.f);
 }
 
 }  // namespace engine
