@@ -23,7 +23,9 @@ struct Workers {
   };
   std::mutex mutex;
   std::vector<W> threads;
+  std::atomic<bool> cancel{false};  // the program ends: running requests stop at once
   ~Workers() {
+    cancel = true;
     std::lock_guard lock(mutex);
     for (auto& w : threads)
       if (w.thread.joinable()) w.thread.join();
@@ -35,7 +37,7 @@ Workers& workers() {
   return w;
 }
 
-SettingsReply fetch(const std::string& url) {
+SettingsReply fetch(const std::string& url, const std::atomic<bool>* cancel) {
   engine::http::Request req;
   req.url = url;
   // One attempt per round (the start-up asks again 10 seconds later), bounded as a whole.
@@ -47,7 +49,7 @@ SettingsReply fetch(const std::string& url) {
   req.limits.low_speed_time = std::chrono::seconds(2);
   req.deadline = engine::http::Clock::now() + kSettingsRequestBound;
   req.user_agent = "minamozaka/" + std::string(AppSettings::VERSION);
-  const engine::http::Response r = engine::http::get_blocking(req);
+  const engine::http::Response r = engine::http::get_blocking(req, cancel);
   SettingsReply out;
   out.ok = r.ok;
   out.status = r.status;
@@ -67,8 +69,9 @@ SettingsTransport default_settings_transport() {
       return true;
     });
     auto finished = std::make_shared<std::atomic<bool>>(false);
-    w.threads.push_back({std::thread([url, done = std::move(done), finished] {
-                           done(fetch(url));
+    const std::atomic<bool>* cancel = &w.cancel;
+    w.threads.push_back({std::thread([url, done = std::move(done), finished, cancel] {
+                           done(fetch(url, cancel));
                            finished->store(true);
                          }),
                          finished});
