@@ -13,6 +13,7 @@
 #include "game/ads/analytics.hpp"
 #include "game/data/app_settings.hpp"
 #include "game/scenes/fade_manager.hpp"
+#include "game/scenes/stage_manager.hpp"
 #include "game/story/serif_controller.hpp"
 
 #include <nlohmann/json.hpp>
@@ -155,6 +156,40 @@ TEST_F(AdsInGame, BannersStayClearOfTheInventoryTheMoveButtonsAndTheWindowsButto
     walk(o);
   }
   EXPECT_TRUE(covered.empty()) << "the rectangle banner covers " << ::testing::PrintToString(covered);
+}
+
+TEST_F(AdsInGame, OpeningAndClosingTheMenuLeavesTheBannerShownAndTheRectangleHidden) {
+  ASSERT_TRUE(view_shown("/AdBannerView"));
+  gc()->MenuWindowShow();
+  settle_ads();
+  EXPECT_FALSE(view_shown("/AdBannerView"));
+  EXPECT_TRUE(view_shown("/AdRectBannerView"));
+  gc()->MenuWindowClose();
+  settle_ads();
+  EXPECT_TRUE(view_shown("/AdBannerView"));
+  EXPECT_FALSE(view_shown("/AdRectBannerView"));
+}
+
+TEST_F(AdsInGame, TheStartUpInterstitialPlaysTwoSecondsIntoAStage) {
+  // A stage scene that offers it (its scene setting); the ads are loaded from the first start.
+  game::StageManager::Instance()->stageno = 1;
+  ASSERT_TRUE(load("Game"));
+  game()->ads_kidou = 1;  // before the stage root starts
+  frames(2);
+  ASSERT_TRUE(view_shown("/Canvas/WaitAdView")) << logs();
+  EXPECT_TRUE(logged("StartPauseAds"));
+  advance(1.5f);
+  settle_ads();
+  EXPECT_FALSE(find("/AdOverlay")) << "not before its 2 seconds";
+  advance(0.6f);
+  settle_ads();
+  ASSERT_TRUE(find("/AdOverlay")) << logs();
+  EXPECT_FALSE(view_shown("/Canvas/WaitAdView"));
+  advance(1.2f);
+  ASSERT_TRUE(tap("/AdOverlay/CloseBtn"));
+  settle_ads();
+  EXPECT_TRUE(logged("INTERSTITIAL_RESULT === CLOSE"));
+  EXPECT_TRUE(has_event("InterstitiailCall"));
 }
 
 TEST_F(AdsInGame, WithAdsSuppressedShowsDoNothingAndHidesStillGoThrough) {
