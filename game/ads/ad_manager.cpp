@@ -50,8 +50,13 @@ bool parse_int(const std::string& s, int& out) {
   return ec == std::errc() && p == e;
 }
 
+// The host of "host[:port]" (a bracketed IPv6 address keeps its brackets) is this machine.
 bool is_loopback(std::string_view host) {
-  if (auto c = host.rfind(':'); c != std::string_view::npos && host.find(']') == std::string_view::npos) host = host.substr(0, c);
+  if (host.starts_with("[")) {
+    host = host.substr(0, host.find(']') + 1);
+  } else if (auto c = host.rfind(':'); c != std::string_view::npos) {
+    host = host.substr(0, c);
+  }
   return host == "127.0.0.1" || host == "localhost" || host == "[::1]";
 }
 

@@ -299,6 +299,8 @@ TEST(SettingsUrl, CarriesTheQueryKeysAndKeepsPlainHttpToLoopback) {
                              "&bundle=com.example.app&lang=" + lang);
   AppSettings::current().DOMAIN = "http://127.0.0.1:8765";
   EXPECT_EQ(settings_url(9).substr(0, 43), "http://127.0.0.1:8765/app/morvel/init.php?i");
+  AppSettings::current().DOMAIN = "http://[::1]:8765";
+  EXPECT_EQ(settings_url(9).substr(0, 22), "http://[::1]:8765/app/");
   AppSettings::current().DOMAIN = "http://ads.example.com";  // not loopback: never in the clear
   EXPECT_EQ(settings_url(9).substr(0, 24), "https://ads.example.com/");
   AppSettings::current().DOMAIN = "";
