@@ -453,7 +453,9 @@ void AdNetwork::run() {
       return a.due != b.due ? a.due < b.due : a.seq < b.seq;
     });
     if (next->due > std::chrono::steady_clock::now()) {
-      cv_.wait_until(lock, next->due);
+      // A copy: the wait lets other threads post, which may move the tasks.
+      const auto due = next->due;
+      cv_.wait_until(lock, due);
       continue;  // the earliest task may have changed meanwhile
     }
     Task t = std::move(*next);
