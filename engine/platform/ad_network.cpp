@@ -18,7 +18,15 @@ namespace {
 std::atomic<uint64_t> g_generation{0};
 }  // namespace
 
-const char* ad_format_name(AdFormat f) { return f == AdFormat::Rewarded ? "rewarded" : "interstitial"; }
+const char* ad_format_name(AdFormat f) {
+  switch (f) {
+    case AdFormat::Rewarded: return "rewarded";
+    case AdFormat::Interstitial: return "interstitial";
+    case AdFormat::Banner: return "banner";
+    case AdFormat::MRec: return "rectangle banner";
+  }
+  return "?";
+}
 
 AdNetwork& AdNetwork::instance() {
   // The main-thread queue must outlive the network's thread, which posts to it.
@@ -78,12 +86,13 @@ bool AdNetwork::load_settings_file(const std::filesystem::path& file) {
     return false;
   };
   for (auto& [k, v] : j.items()) {
-    if (k == "fill" || k == "failure_rate") {
+    if (k == "fill" || k == "failure_rate" || k == "banner_fill" || k == "banner_failure_rate") {
       if (!v.is_number() || v.get<double>() < 0 || v.get<double>() > 1) return bad(k, "must be a number from 0 to 1");
-      (k == "fill" ? s.fill : s.failure_rate) = v.get<double>();
-    } else if (k == "load_delay") {
+      (k == "fill" ? s.fill : k == "failure_rate" ? s.failure_rate : k == "banner_fill" ? s.banner_fill : s.banner_failure_rate) =
+          v.get<double>();
+    } else if (k == "load_delay" || k == "banner_load_delay") {
       if (!v.is_number() || v.get<double>() < 0) return bad(k, "must be a number of seconds, 0 or more");
-      s.load_delay = v.get<float>();
+      (k == "load_delay" ? s.load_delay : s.banner_load_delay) = v.get<float>();
     } else if (k == "rewarded_seconds" || k == "interstitial_seconds") {
       if (!v.is_number() || v.get<double>() <= 0) return bad(k, "must be a number of seconds above 0");
       (k == "rewarded_seconds" ? s.rewarded_seconds : s.interstitial_seconds) = v.get<float>();
@@ -94,7 +103,8 @@ bool AdNetwork::load_settings_file(const std::filesystem::path& file) {
       if (!v.is_number_unsigned()) return bad(k, "must be a whole number, 0 or more");
       s.seed = v.get<uint32_t>();
     } else {
-      return bad(k, "is not a setting (fill, load_delay, failure_rate, rewarded_seconds, interstitial_seconds, reward_after_close, seed)");
+      return bad(k, "is not a setting (fill, load_delay, failure_rate, rewarded_seconds, interstitial_seconds, "
+                    "reward_after_close, banner_fill, banner_load_delay, banner_failure_rate, seed)");
     }
   }
   configure(s);
@@ -223,6 +233,122 @@ void AdNetwork::show(AdFormat f, const std::string& unit) {
   });
 }
 
+// ---------------------------------------------------------------- view ads
+void AdNetwork::create_banner(AdFormat f, const std::string& unit) {
+  float delay;
+  uint64_t seq;
+  {
+    std::lock_guard lock(mutex_);
+    ++loads_[f];
+    View& v = views_[f];
+    v.unit = unit;
+    v.created = true;
+    v.loaded = false;
+    seq = ++v.load_seq;
+    delay = settings_.banner_load_delay;
+  }
+  post(
+      [this, f, unit, seq] {
+        int code = 0;
+        {
+          std::lock_guard lock(mutex_);
+          View& v = views_[f];
+          if (v.load_seq != seq) return;  // created again meanwhile
+          if (!initialized_) code = ad_error::kNotInitialized;
+          else if (unit.empty()) code = ad_error::kBadUnitId;
+          else if (!roll(settings_.banner_fill)) code = ad_error::kNoFill;
+          else v.loaded = true;
+        }
+        AdListener l = listener(f);
+        if (code == 0) {
+          if (l.loaded) l.loaded(unit);
+          refresh_view(f);
+        } else if (l.load_failed) {
+          l.load_failed(unit, code);
+        }
+      },
+      delay);
+}
+
+void AdNetwork::set_banner_extra_parameter(AdFormat f, const std::string& key, const std::string& value) {
+  std::lock_guard lock(mutex_);
+  if (key == "adaptive_banner") views_[f].adaptive = value == "true";
+}
+
+void AdNetwork::show_banner(AdFormat f) {
+  {
+    std::lock_guard lock(mutex_);
+    views_[f].wanted = true;
+  }
+  post([this, f] { refresh_view(f); });
+}
+
+void AdNetwork::hide_banner(AdFormat f) {
+  {
+    std::lock_guard lock(mutex_);
+    views_[f].wanted = false;
+  }
+  post([this, f] { refresh_view(f); });
+}
+
+void AdNetwork::refresh_view(AdFormat f) {
+  BannerPresentation p;
+  BannerPresenter presenter;
+  bool failed = false, changed = false;
+  {
+    std::lock_guard lock(mutex_);
+    View& v = views_[f];
+    const bool show = v.wanted && v.loaded && initialized_;
+    if (show && !v.visible) {
+      if (!banner_presenter_) {
+        failed = true;
+      } else if (roll(settings_.banner_failure_rate)) {
+        failed = true;
+      } else {
+        v.visible = true;
+        changed = true;
+      }
+      if (failed) v.wanted = false;  // asked again by the next show
+    } else if (!show && v.visible) {
+      v.visible = false;
+      changed = true;
+    }
+    p = {f, v.unit, v.visible, v.adaptive};
+    presenter = banner_presenter_;
+  }
+  AdListener l = listener(f);
+  if (failed) {
+    log::info("ads", "ad network: the {} could not be shown", ad_format_name(f));
+    if (l.display_failed) l.display_failed(p.unit, presenter ? ad_error::kDisplayFailed : ad_error::kNoPresenter);
+    return;
+  }
+  if (!changed) return;
+  if (presenter) {
+    const uint64_t gen = g_generation.load();
+    post_to_main([presenter, p, gen] {
+      if (gen == g_generation.load()) presenter(p);
+    });
+  }
+  if (p.visible && l.displayed) l.displayed(p.unit);
+}
+
+bool AdNetwork::banner_loaded(AdFormat f) const {
+  std::lock_guard lock(mutex_);
+  auto it = views_.find(f);
+  return it != views_.end() && it->second.loaded;
+}
+
+bool AdNetwork::banner_visible(AdFormat f) const {
+  std::lock_guard lock(mutex_);
+  auto it = views_.find(f);
+  return it != views_.end() && it->second.visible;
+}
+
+void AdNetwork::set_banner_presenter(BannerPresenter p) {
+  std::lock_guard lock(mutex_);
+  banner_presenter_ = std::move(p);
+}
+
 void AdNetwork::set_presenter(Presenter p) {
   std::lock_guard lock(mutex_);
   presenter_ = std::move(p);
@@ -327,7 +453,9 @@ void AdNetwork::run() {
       return a.due != b.due ? a.due < b.due : a.seq < b.seq;
     });
     if (next->due > std::chrono::steady_clock::now()) {
-      cv_.wait_until(lock, next->due);
+      // A copy: the wait lets other threads post, which may move the tasks.
+      const auto due = next->due;
+      cv_.wait_until(lock, due);
       continue;  // the earliest task may have changed meanwhile
     }
     Task t = std::move(*next);
@@ -374,6 +502,8 @@ void AdNetwork::reset() {
   presenter_ = nullptr;
   showing_.clear();
   next_show_ = 1;
+  views_.clear();
+  banner_presenter_ = nullptr;
 }
 
 }  // namespace engine

@@ -17,6 +17,12 @@
 // over; closing it before that reports the close without the reward. Without a presenter a
 // show fails to display.
 //
+// View ads (a banner and a rectangle banner at the bottom centre of the screen): created once
+// per ad unit, then shown and hidden. A creation loads the view after the banner load delay
+// (found by the banner fill rate, else `load_failed`); a shown view appears once it is loaded,
+// or fails to display by the banner failure rate. What is visible is handed to the banner
+// presenter on the main thread (the game draws a placeholder where the view would be).
+//
 // Randomness (fill, failures) comes from a seeded generator, so runs are repeatable.
 #include <chrono>
 #include <condition_variable>
@@ -33,7 +39,7 @@
 
 namespace engine {
 
-enum class AdFormat { Rewarded = 0, Interstitial = 1 };
+enum class AdFormat { Rewarded = 0, Interstitial = 1, Banner = 2, MRec = 3 };
 const char* ad_format_name(AdFormat f);
 
 // Error codes passed to the failure callbacks.
@@ -58,6 +64,14 @@ struct AdListener {
   std::function<void(const std::string& unit)> reward_received;  // rewarded ads only
 };
 
+// A view ad's state for the banner presenter: whether it is to be seen now.
+struct BannerPresentation {
+  AdFormat format = AdFormat::Banner;  // Banner or MRec
+  std::string unit;
+  bool visible = false;
+  bool adaptive = true;  // the "adaptive_banner" extra parameter
+};
+
 // What the presenter is asked to put on screen.
 struct AdPresentation {
   int id = 0;  // quoted back in the reports
@@ -77,9 +91,14 @@ class AdNetwork {
     // Some networks grant a watched rewarded ad its reward only after the close: then the close
     // is reported first and the reward right after it.
     bool reward_after_close = false;
+    // The view ads (banner and rectangle banner) have their own fill, delay and failure rate.
+    double banner_fill = 1.0;
+    float banner_load_delay = 0.5f;
+    double banner_failure_rate = 0.0;
     uint32_t seed = 1;              // of the generator behind fill and failures
   };
   using Presenter = std::function<void(const AdPresentation&)>;  // runs on the main thread
+  using BannerPresenter = std::function<void(const BannerPresentation&)>;  // main thread
 
   static AdNetwork& instance();
   AdNetwork();
@@ -112,6 +131,20 @@ class AdNetwork {
   // Shows the loaded ad: `displayed` once the presenter has it, then the reports; without an ad
   // (or by the failure rate, or without a presenter) `display_failed` instead.
   void show(AdFormat f, const std::string& unit);
+
+  // View ads (format Banner or MRec; one unit each, placed at the bottom centre). A creation
+  // (again) loads the view; `loaded` / `load_failed` of the format's listener report it.
+  void create_banner(AdFormat f, const std::string& unit);
+  // Extra parameters of a view ("adaptive_banner": "true" / "false").
+  void set_banner_extra_parameter(AdFormat f, const std::string& key, const std::string& value);
+  // Wanted on screen or not. Showing a view that is still loading shows it once it has loaded;
+  // a shown view may fail to display (`display_failed`), else `displayed` is reported.
+  void show_banner(AdFormat f);
+  void hide_banner(AdFormat f);
+  // Whether the view is loaded / on screen now (as last handed to the presenter).
+  bool banner_loaded(AdFormat f) const;
+  bool banner_visible(AdFormat f) const;
+  void set_banner_presenter(BannerPresenter p);
 
   void set_presenter(Presenter p);
   bool has_presenter() const;
@@ -148,6 +181,13 @@ class AdNetwork {
   bool roll(double chance);  // with mutex_ held
   AdListener listener(AdFormat f) const;
   static std::string key(AdFormat f, const std::string& unit);
+  struct View {
+    std::string unit;
+    bool created = false, loaded = false, wanted = false, visible = false, adaptive = true;
+    uint64_t load_seq = 0;  // a later creation supersedes an earlier load
+  };
+  // Works out what the view should look like and tells the presenter (network thread).
+  void refresh_view(AdFormat f);
 
   mutable std::mutex mutex_;
   std::condition_variable cv_;
@@ -166,6 +206,8 @@ class AdNetwork {
   std::map<AdFormat, int> loads_;
   Presenter presenter_;
   std::map<int, Showing> showing_;
+  std::map<AdFormat, View> views_;
+  BannerPresenter banner_presenter_;
   int next_show_ = 1;
 
   std::thread thread_;

@@ -388,11 +388,16 @@ void SceneDrawer::prefetch_scene() {
 void SceneDrawer::draw_frame(const Rect* area) {
   draws_ = 0;
   r_.begin_frame(Color::black(), area);
-  for (Object* root : SceneManager::instance().draw_roots()) draw_object(root, 1.f, Anchor{});
+  const auto roots = SceneManager::instance().draw_roots();
+  // Full-screen ads sit above the fade cover: the cover is up while a scene change shows one.
+  for (Object* root : roots)
+    if (root->sort_order < ScreenCover::kDrawnAboveSortOrder) draw_object(root, 1.f, Anchor{});
   if (ScreenCover::color.a > 0.001f) {
     r_.fill_rect({0, 0, kCanvasWidth, kCanvasHeight}, ScreenCover::color);
     ++draws_;
   }
+  for (Object* root : roots)
+    if (root->sort_order >= ScreenCover::kDrawnAboveSortOrder) draw_object(root, 1.f, Anchor{});
 }
 
 }  // namespace engine

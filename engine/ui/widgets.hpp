@@ -118,6 +118,9 @@ class DragHandler : public Component {
 // Alpha 0 draws nothing.
 struct ScreenCover {
   static inline Color color = Color::clear();
+  // Roots with this sort order or higher are drawn over the cover: a full-screen video ad plays
+  // while a scene change keeps the screen covered.
+  static constexpr int kDrawnAboveSortOrder = 10000;
 };
 
 // Registers the engine's own component types.

@@ -11,7 +11,7 @@
 namespace game {
 
 namespace {
-constexpr int kOverlaySort = 10000;  // above every scene's own roots
+constexpr int kOverlaySort = engine::ScreenCover::kDrawnAboveSortOrder;  // above every root and the fade cover
 }
 
 void AdOverlay::Setup(const engine::AdPresentation& p) {

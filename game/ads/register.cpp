@@ -1,7 +1,10 @@
 #include "game/ads/register.hpp"
 
 #include "engine/core/registry.hpp"
+#include "game/ads/ad_banner.hpp"
+#include "game/ads/ad_manager.hpp"
 #include "game/ads/ad_overlay.hpp"
+#include "game/ads/analytics.hpp"
 #include "game/ads/video_ads.hpp"
 
 namespace game {
@@ -10,6 +13,14 @@ void register_ads_types() {
   auto& r = engine::Registry::instance();
   r.add<VideoAds>();
   r.add<AdOverlay>();
+  r.add<AdManager>();
+  r.add<AppInit>();
+  r.add<WaitAdview>();
+  r.add<AdBanner>();
+  r.add<AdArea>();
+  r.add<AppTracking>();
+  r.add<AttributionConnect>();
+  r.add<AnalyticsStart>();
 }
 
 }  // namespace game

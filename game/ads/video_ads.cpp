@@ -215,6 +215,17 @@ void VideoAds::InterstitialShow() {
 
 void VideoAds::dispatchInterstitialEvent(INTERSTITIAL_RESULT r) { onInterstitialHandler.invoke(this, r); }
 
+void VideoAds::AddInterstitialListener(engine::Component* receiver, const std::string& method) {
+  if (!engine::alive(receiver) || method.empty()) return;
+  const engine::HandlerKey key{receiver, "AddInterstitialListener"};  // a tag that outlives the call
+  const uint64_t serial = receiver->serial();
+  onInterstitialHandler.once(key, [this, key, receiver, serial, method](VideoAds*, INTERSTITIAL_RESULT r) {
+    onInterstitialHandler.remove(key);
+    if (engine::alive(receiver) && receiver->serial() == serial)
+      engine::call(receiver, method, {std::string(name_of(r))});
+  });
+}
+
 void VideoAds::InterstitialRetry() {
   engine::log::info(kCh, "インタースティシャル広告の読み込みに失敗しているのでリトライ === 回数{}回目", interretrycnt);
   if (interretrycnt > 4) {
@@ -246,6 +257,7 @@ void VideoAds::bind(engine::Binder<VideoAds>& b) {
       .method<&VideoAds::isAvailable_Interstitial>("isAvailable_Interstitial")
       .method<&VideoAds::InterstitialShowCall>("InterstitialShow")
       .method<&VideoAds::VideoAdsInit>("VideoAdsInit")
+      .method<&VideoAds::AddInterstitialListener>("AddInterstitialListener")
       .property<&VideoAds::retrycnt>("retrycnt")
       .property<&VideoAds::interretrycnt>("interretrycnt");
 }

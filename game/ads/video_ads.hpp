@@ -74,6 +74,10 @@ class VideoAds : public engine::Component {
   static void InterstitialShow();
   // Runs both set-ups again.
   void VideoAdsInit();
+  // By-name form of a "once" interstitial listener for scripts that reach the ads by name (the
+  // scene loader): the next interstitial result calls `method` of `receiver` with the result's
+  // name ("CLOSE" / "FAILED"), then the registration is gone.
+  void AddInterstitialListener(engine::Component* receiver, const std::string& method);
 
   void awake() override;
   void on_destroy() override;

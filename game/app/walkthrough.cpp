@@ -87,7 +87,7 @@ bool Walkthrough::parse(const std::string& text, std::vector<WalkStep>& out, std
   std::string line;
   int n = 0;
   static const std::set<std::string> expect_kinds = {"state", "clear", "scene", "visible", "hidden",
-                                                     "text", "sound", "log", "pref", "answer"};
+                                                     "text", "sound", "log", "pref", "answer", "hint"};
   static const std::set<std::string> until_kinds = {"visible", "hidden", "state", "scene"};
   while (std::getline(in, line)) {
     ++n;

@@ -20,6 +20,7 @@
 //   until scene NAME [SECONDS]
 //   expect state NAME WORD    the object row NAME has state WORD ("-" for the empty text)
 //   expect clear STAGE FLAG   the stage's clear flag (1 done, 9 not yet)
+//   expect hint N HINT ANSWER the unlock flags (1 unlocked, 9 locked) of hint number N
 //   expect scene NAME         the active scene
 //   expect visible PATH       an object is active in the hierarchy; "expect hidden PATH" the opposite
 //   expect text PATH TEXT...  a Text on the object contains TEXT

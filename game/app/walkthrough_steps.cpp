@@ -218,6 +218,20 @@ void register_walkthrough_steps() {
     reason = "stage " + s.words[2] + " has clear flag " + std::to_string(got);
     return StepState::Failed;
   });
+  // "expect hint N HINT ANSWER": the unlock flags of hint number N in the progress table.
+  Walkthrough::add_handler("expect hint", [](const WalkStep& s, Walkthrough&, std::string& reason) {
+    int n = 0, hint = 0, answer = 0;
+    if (s.words.size() < 5 || !to_int(s.words[2], n) || !to_int(s.words[3], hint) || !to_int(s.words[4], answer)) {
+      reason = "expect hint HINT_NO HINT_FLAG ANSWER_FLAG";
+      return StepState::Failed;
+    }
+    SqlDatabase db(engine::Prefs::instance().folder());
+    QueryManager qm(&db);
+    const int got_hint = qm.GetProgressHint(n), got_answer = qm.GetProgressAnswer(n);
+    if (got_hint == hint && got_answer == answer) return StepState::Done;
+    reason = "hint " + s.words[2] + " has is_hint " + std::to_string(got_hint) + ", is_answer " + std::to_string(got_answer);
+    return StepState::Failed;
+  });
 }
 
 }  // namespace game

@@ -18,7 +18,7 @@ namespace {
 
 // What a text setting must look like; a value of another form is reported (by key only: the
 // values of ad ids and keys stay out of the log) and still taken, since the maker may know better.
-enum class Form { Plain, Url, Host, Mail, AdUnitId, AttributionKey, AttributionKeyOrEmpty, SheetUrl };
+enum class Form { Plain, Url, Host, Mail, AdUnitId, AttributionKey, AttributionKeyOrEmpty, SheetUrl, SdkKey, Sink };
 
 struct TextKey {
   std::string_view key;
@@ -48,6 +48,8 @@ constexpr TextKey kTextKeys[] = {
     {"RECTANGLE_ANDROID_ID", &AppSettings::RECTANGLE_ANDROID_ID, Form::AdUnitId},
     {"ATTRIBUTION_iOS_KEY", &AppSettings::ATTRIBUTION_iOS_KEY, Form::AttributionKey},
     {"ATTRIBUTION_ANDROID_KEY", &AppSettings::ATTRIBUTION_ANDROID_KEY, Form::AttributionKeyOrEmpty},
+    {"SDK_KEY", &AppSettings::SDK_KEY, Form::SdkKey},
+    {"ANALYTICS_SINK", &AppSettings::ANALYTICS_SINK, Form::Sink},
 };
 
 bool all_of(std::string_view s, bool (*pred)(char)) { return std::all_of(s.begin(), s.end(), pred); }
@@ -58,8 +60,17 @@ bool has_form(std::string_view v, Form form) {
     case Form::Plain: return true;
     case Form::Url: return url(v);
     case Form::SheetUrl: return url(v) && v.ends_with("tqx=out:csv&sheet=");
-    case Form::Host:
-      return !v.empty() && v.find('/') == std::string_view::npos && v.find(':') == std::string_view::npos;
+    case Form::Host: {
+      // Empty (no server), a host with an optional port, or a development server with its scheme.
+      if (v.starts_with("http://")) v.remove_prefix(7);
+      else if (v.starts_with("https://")) v.remove_prefix(8);
+      return v.find('/') == std::string_view::npos && v.find(' ') == std::string_view::npos;
+    }
+    case Form::SdkKey:
+      return v.size() == 86 && all_of(v, [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '_';
+             });
+    case Form::Sink: return v.empty() || v == "jsonl";
     case Form::Mail: {
       const auto at = v.find('@');
       return at != std::string_view::npos && at > 0 && at + 1 < v.size();
@@ -77,7 +88,9 @@ std::string_view form_text(Form form) {
   switch (form) {
     case Form::Url: return "an http(s) address";
     case Form::SheetUrl: return "an http(s) address ending in \"tqx=out:csv&sheet=\"";
-    case Form::Host: return "a host name";
+    case Form::Host: return "a host name (a port may follow), or empty";
+    case Form::SdkKey: return "86 letters, digits, \"-\" or \"_\"";
+    case Form::Sink: return "\"\" or \"jsonl\"";
     case Form::Mail: return "a mail address";
     case Form::AdUnitId: return "16 lowercase hex digits";
     case Form::AttributionKey: return "32 upper-case letters and digits";

@@ -57,7 +57,10 @@ class AppSettings {
   std::string SHEET_URL;
 
   std::string BUNDLE;        // the app's package identifier
-  std::string DOMAIN;        // host of the in-house ads and settings server
+  // Host of the in-house ads and settings server (a port may follow). Empty: there is none, and
+  // the start-up asks nothing. A development server on this machine may be given with its
+  // scheme ("http://127.0.0.1:8765"); plain http is used for loopback hosts only.
+  std::string DOMAIN;
   std::string MAIL_ADDRESS;  // contact mail address
   std::string iOS_STORE_URL, ANDROID_STORE_URL;
   std::string DEVELOPPER_iOS_URL, DEVELOPPER_ANDROID_URL;
@@ -71,6 +74,11 @@ class AppSettings {
   std::string RECTANGLE_iOS_ID, RECTANGLE_ANDROID_ID;
   // Install-attribution keys: 32 upper-case letters and digits; the Android one is empty.
   std::string ATTRIBUTION_iOS_KEY, ATTRIBUTION_ANDROID_KEY;
+  // The ad-mediation SDK key (86 letters, digits, "-" and "_"); never logged.
+  std::string SDK_KEY;
+  // Where the analytics hook also writes its events: "" (the log only) or "jsonl" (a JSON-lines
+  // file "analytics.jsonl" in the data folder, for a maintainer to read).
+  std::string ANALYTICS_SINK;
 
   // The value of this build's platform (chosen at build time: iOS on Apple builds, Android on
   // every other build, the desktop included).

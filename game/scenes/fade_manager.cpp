@@ -114,7 +114,7 @@ void FadeManager::OnInterstitialResult(const std::string& result) {
     engine::log::info("game", "Interstitial動画再生 Close。");
     isInterstitial = false;
     StartFadeIn();
-    if (auto* u = find_script("Utilitie")) engine::call(u, "FireLog", {std::string("InterstitiailCall")});
+    call_service("Utilitie", "FireLog", {std::string("InterstitiailCall")});  // made on first use
   }
   // Any other result leaves the screen covered until the next load.
 }

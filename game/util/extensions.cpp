@@ -19,7 +19,9 @@ std::string Utilitie::device_model() { return engine::device::model(); }
 
 bool Utilitie::IsIPad() const { return IsIPadModel(device_model()); }
 
-void Utilitie::bind(engine::Binder<Utilitie>& b) { b.method<&Utilitie::IsIPad>("IsIPad"); }
+void Utilitie::bind(engine::Binder<Utilitie>& b) {
+  b.method<&Utilitie::IsIPad>("IsIPad").method<&Utilitie::FireLogCall>("FireLog");
+}
 
 int culture_compare(std::string_view a, std::string_view b) {
   const size_t n = std::min(a.size(), b.size());

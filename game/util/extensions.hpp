@@ -27,6 +27,9 @@ class Utilitie : public engine::Component {
   static bool IsIPadModel(std::string_view model) { return model.find("iPad") != std::string_view::npos; }
   // The device model name; the desktop build reports the platform's name.
   static std::string device_model();
+  // The analytics hook: records the event `name` (game/ads/analytics.hpp says where it goes).
+  static void FireLog(const std::string& name);
+  void FireLogCall(const std::string& name) { FireLog(name); }  // the by-name form
 
   static void bind(engine::Binder<Utilitie>& b);
 };
