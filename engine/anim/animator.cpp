@@ -6,7 +6,7 @@
 
 namespace engine {
 
-bool Animator::Play(std::string name) {
+bool Animator::play(std::string name) {
   const AnimationClip* c = ClipLibrary::instance().find(name);
   if (!c) {
     log::error("anim", "{}: no animation clip \"{}\"", object()->path(), name);
@@ -19,14 +19,14 @@ bool Animator::Play(std::string name) {
   return true;
 }
 
-void Animator::Stop() { clip_ = nullptr; }
+void Animator::stop() { clip_ = nullptr; }
 
-void Animator::Sample(std::string name, float time) {
+void Animator::sample(std::string name, float time) {
   if (const AnimationClip* c = ClipLibrary::instance().find(name)) apply(*c, time);
 }
 
 void Animator::start() {
-  if (!autoplay.empty() && !clip_) Play(autoplay);
+  if (!autoplay.empty() && !clip_) play(autoplay);
 }
 
 void Animator::update() {
@@ -81,8 +81,8 @@ void Animator::bind(Binder<Animator>& b) {
   b.field<&Animator::autoplay>("autoplay")
       .field<&Animator::speed>("speed")
       .field<&Animator::realtime>("realtime")
-      .method<static_cast<bool (Animator::*)(std::string)>(&Animator::Play)>("Play")
-      .method<&Animator::Stop>("Stop");
+      .method<static_cast<bool (Animator::*)(std::string)>(&Animator::play)>("Play")
+      .method<&Animator::stop>("Stop");
 }
 
 }  // namespace engine

@@ -20,13 +20,13 @@ class Animator : public Component {
   bool realtime = false;     // run on real time instead of game time
 
   // Plays a clip from its start; false (logged) when there is no such clip.
-  bool Play(std::string name);
-  void Stop();
-  bool IsPlaying() const { return clip_ != nullptr; }
-  bool IsPlaying(std::string_view name) const { return clip_ && clip_->name() == name; }
+  bool play(std::string name);
+  void stop();
+  bool is_playing() const { return clip_ != nullptr; }
+  bool is_playing(std::string_view name) const { return clip_ && clip_->name() == name; }
   const std::string& current() const { return current_; }
   // Shows the clip at a time without playing it (the first frame of a state, tests).
-  void Sample(std::string name, float time);
+  void sample(std::string name, float time);
 
   Event<const std::string&> finished;  // a clip that does not loop reached its end
 

@@ -10,6 +10,7 @@
 #include "game/stage/game_controller.hpp"
 #include "game/stage/item_controller.hpp"
 #include "game/stage/query_manager_script.hpp"
+#include "game/stage/abcdefg.hpp"
 #include "game/stage/screen_controller.hpp"
 #include "game/stage/upitem_controller.hpp"
 #include "game/stage/upwin_controller.hpp"
@@ -50,7 +51,8 @@ bool a_table::CheckExec() {
 }
 
 bool st01_next::CheckExec() {
-  if (engine::Object* a = ReferenceScreen(WinType::A)) engine::call_first(a, "GoNext", {std::string("next")});
+  if (engine::Object* a = ReferenceScreen(WinType::A))
+    if (auto* area = a->get_component<ABCDEFG>()) area->GoNext("next");
   return false;
 }
 
@@ -350,7 +352,7 @@ engine::Routine w_a_lunch::SomenRoutine() {
   isSomenEating = true;
   if (engine::alive(eatSomenAnime)) {
     eatSomenAnime->obj().set_active(true);
-    eatSomenAnime->Play(eatSomenClip);
+    eatSomenAnime->play(eatSomenClip);
   }
   co_await engine::wait_seconds(1.5f);
   objects::se("somen");

@@ -41,9 +41,9 @@ TEST_F(AnimatorTest, PlaysByNameAppliesTracksAndCallsEvents) {
   EXPECT_FLOAT_EQ(find("/Mover")->rect().pos.x, 100);
   EXPECT_FLOAT_EQ(find("/Mover/Lamp")->get_component<Image>()->color.a, 0);
   EXPECT_EQ(done, std::vector<std::string>{"slide"});
-  EXPECT_FALSE(anim->IsPlaying());
+  EXPECT_FALSE(anim->is_playing());
   // An unknown clip is reported, not played.
-  EXPECT_FALSE(anim->Play("nope"));
+  EXPECT_FALSE(anim->play("nope"));
   EXPECT_TRUE(logged("no animation clip \"nope\""));
 }
 
