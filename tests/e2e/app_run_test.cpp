@@ -3,12 +3,10 @@
 // not there.
 #include "engine/platform/prefs.hpp"
 #include "game/app/app.hpp"
-#include "game/data/http_csv_loader.hpp"
-#include "game/data/sql.hpp"
 #include "support/engine_fixture.hpp"
+#include "support/seed.hpp"
 
 #include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -39,21 +37,7 @@ TEST_P(AppRun, EndsWithItsExitCodeAndSaysWhy) {
   write_content("scenes/Next.json", scene_asking_for("Start"));
   // A healthy save from the shipped sheets: the run starts in the scene itself, not in the boot
   // scene (a missing or damaged save would send it through the boot's recovery first).
-  {
-    game::SqlDatabase db(data_dir);
-    ASSERT_TRUE(db.create_table<game::SaveDataSource>());
-    ASSERT_TRUE(db.create_table<game::ObjectDataSource>());
-    ASSERT_TRUE(db.create_table<game::ProgressDataSource>());
-    game::HttpCsvLoader loader(&db);
-    const std::filesystem::path sheets = std::filesystem::path(MZ_CONTENT_DIR) / "bundles" / "myresources";
-    for (auto [sheet, table] : {std::pair{"SAVEDATA", "SaveDataSource"}, std::pair{"OBJECTDATA", "ObjectDataSource"},
-                                std::pair{"PROGRESS", "ProgressDataSource"}}) {
-      std::ifstream in(sheets / (std::string(sheet) + ".csv"), std::ios::binary);
-      std::stringstream text;
-      text << in.rdbuf();
-      ASSERT_GT(loader.ViewCSV(text.str(), table).inserted, 0) << sheet;
-    }
-  }
+  testing_support::seed_save(data_dir, std::filesystem::path(MZ_CONTENT_DIR) / "bundles" / "myresources");
   engine::Prefs::instance().set_string("CREATETABLE", "YES");
   ASSERT_TRUE(engine::Prefs::instance().save());
   const auto walk = temp_content / "case.walk";

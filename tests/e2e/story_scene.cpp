@@ -9,6 +9,7 @@
 #include "game/data/http_csv_loader.hpp"
 #include "game/data/main_resources.hpp"
 #include "game/data/sql.hpp"
+#include "support/seed.hpp"
 #include "game/scenes/stage_manager.hpp"
 #include "game/sound/sound_manager.hpp"
 
@@ -82,19 +83,7 @@ void StoryScene::TearDown() {
   EngineFixture::TearDown();
 }
 
-void StoryScene::seed() {
-  game::SqlDatabase db(data_dir);
-  ASSERT_TRUE(db.create_table<game::SaveDataSource>());
-  ASSERT_TRUE(db.create_table<game::ObjectDataSource>());
-  ASSERT_TRUE(db.create_table<game::ProgressDataSource>());
-  game::HttpCsvLoader loader(&db);
-  const auto sheets = engine::content_folder() / "bundles" / "myresources";
-  for (auto [sheet, table] : {std::pair{"SAVEDATA", "SaveDataSource"}, std::pair{"OBJECTDATA", "ObjectDataSource"},
-                              std::pair{"PROGRESS", "ProgressDataSource"}}) {
-    auto r = loader.ViewCSV(read_text(sheets / (std::string(sheet) + ".csv")), table);
-    ASSERT_GT(r.inserted, 0) << sheet;
-  }
-}
+void StoryScene::seed() { testing_support::seed_save(data_dir, engine::content_folder() / "bundles" / "myresources"); }
 
 game::SerifController* StoryScene::serif() const {
   return find("/Controller/SerifController")->get_component<game::SerifController>();

@@ -1,5 +1,7 @@
 #include "support/stage_scene.hpp"
 
+#include "support/seed.hpp"
+
 #include "engine/core/scene.hpp"
 #include "engine/platform/bundle.hpp"
 #include "game/data/http_csv_loader.hpp"
@@ -25,13 +27,6 @@ void bind_hooks(engine::Binder<T>& b) {
       .template method<&HookProbe::execAnimation>("execAnimation")
       .template method<&HookProbe::OnShow>("OnShow")
       .template method<&HookProbe::OnHidden>("OnHidden");
-}
-
-std::string read_text(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
 }
 }  // namespace
 
@@ -64,19 +59,7 @@ void StageScene::SetUp() {
   seed();
 }
 
-void StageScene::seed() {
-  game::SqlDatabase db(data_dir);
-  ASSERT_TRUE(db.create_table<game::SaveDataSource>());
-  ASSERT_TRUE(db.create_table<game::ObjectDataSource>());
-  ASSERT_TRUE(db.create_table<game::ProgressDataSource>());
-  game::HttpCsvLoader loader(&db);
-  const auto sheets = engine::content_folder() / "bundles" / "myresources";
-  for (auto [sheet, table] : {std::pair{"SAVEDATA", "SaveDataSource"}, std::pair{"OBJECTDATA", "ObjectDataSource"},
-                              std::pair{"PROGRESS", "ProgressDataSource"}}) {
-    auto r = loader.ViewCSV(read_text(sheets / (std::string(sheet) + ".csv")), table);
-    ASSERT_GT(r.inserted, 0) << sheet;
-  }
-}
+void StageScene::seed() { testing_support::seed_save(data_dir, engine::content_folder() / "bundles" / "myresources"); }
 
 void StageScene::start_stage(int stage, bool past_chapter) {
   game::StageManager::Instance()->stageno = stage;
