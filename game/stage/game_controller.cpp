@@ -8,6 +8,7 @@
 #include "engine/platform/bundle.hpp"
 #include "engine/ui/widgets.hpp"
 #include "game/scenes/fade_manager.hpp"
+#include "game/scenes/menu.hpp"
 #include "game/scenes/stage_manager.hpp"
 #include "game/scenes/tutorial.hpp"
 #include "game/sound/sound_manager.hpp"
@@ -281,7 +282,7 @@ void GameController::MoveBtnHide() {
 void GameController::MenuWindowShow() {
   se("up");
   if (engine::alive(MenuWindow))
-    if (engine::Component* menu = MenuWindow->get_component_by_name("Menu")) engine::call(menu, "MenuShow");
+    if (auto* menu = MenuWindow->get_component<Menu>()) menu->MenuShow();
   set_menu_hidden(false);
   banner("RectBannerShow");
   banner("BannerHide");
@@ -290,7 +291,7 @@ void GameController::MenuWindowShow() {
 void GameController::MenuWindowClose() {
   se("up");
   if (engine::alive(MenuWindow))
-    if (engine::Component* menu = MenuWindow->get_component_by_name("Menu")) engine::call(menu, "MenuClose");
+    if (auto* menu = MenuWindow->get_component<Menu>()) menu->MenuClose();
   set_menu_hidden(true);
   banner("RectBannerHide");
   banner("BannerShow");
