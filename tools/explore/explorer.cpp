@@ -279,7 +279,7 @@ struct Driver {
     if (auto* ib = o->get_component<game::InputBox>(); ib && typeid(*ib) == typeid(game::InputBox)) {
       locks.push_back(ib);
       // Its wheels are set by the answer actions, not turned one by one.
-      std::set<Object*> wheels;
+      std::set<Object*> wheels;  // (the down arrows are never needed: the up ones reach every symbol)
       for (auto* b : ib->input_btns) if (b) wheels.insert(&b->obj());
       for (auto* b : ib->down_btns) if (b) wheels.insert(&b->obj());
       for (auto& c : o->children())
@@ -340,6 +340,7 @@ struct Driver {
           if (!ib->input_btns[i]) continue;
           const int steps = ((want[i] - ib->Locknums[i]) % n + n) % n;
           for (int s = 0; s < steps; ++s) a.push_back("tap " + ib->input_btns[i]->obj().path());
+          seen.insert("obj " + ib->input_btns[i]->obj().name());
         }
         if (!a.empty()) out.push_back(a);
       }
@@ -347,6 +348,32 @@ struct Driver {
     for (auto& w : split(game::Walkthrough::open_windows(), ' '))
       if (!w.empty()) seen.insert("win " + w);
     return out;
+  }
+
+  // What the stage has to offer, taken at the start: its windows, the items its script registers
+  // and every object that takes taps (on the screens and in the windows).
+  void take_inventory() {
+    if (Object* up = find(kUpRoot)) {
+      std::vector<Object*> stack = {up};
+      while (!stack.empty()) {
+        Object* o = stack.back();
+        stack.pop_back();
+        if (o->name().rfind("w_", 0) == 0 && o->parent() && o->parent()->parent() &&
+            o->parent()->parent()->name() == "Hiddens")
+          seen.insert("allwin " + o->name());
+        if (o->get_component<engine::Button>() || o->get_component<engine::PointerTrigger>())
+          seen.insert("allobj " + o->name());
+        for (auto& c : o->children()) stack.push_back(c.get());
+      }
+    }
+    if (Object* content = find("/Canvas/Screen/Viewport/Content"))
+      for (auto& screen : content->children())
+        for (auto& c : screen->children())
+          if (c->get_component<engine::Button>() || c->get_component<engine::PointerTrigger>())
+            seen.insert("allobj " + c->name());
+    if (Object* closeups = find("/Canvas/UpRoot/UpItem/Hiddens"))
+      for (auto& c : closeups->children())
+        if (c->name().rfind("item_", 0) == 0) seen.insert("allitem " + c->name());
   }
 
   // ---- the state
@@ -474,6 +501,7 @@ Result run_job(Driver& d, const Job& job) {
       return r;
     }
   }
+  if (job.path.empty()) d.take_inventory();
   r.key = d.key();
   r.clear = d.cleared();
   if (!r.clear && engine::SceneManager::instance().active_scene() == "Game") r.actions = d.actions();
@@ -725,26 +753,32 @@ Report explore(int stage, const Options& opt) {
         out << "  DEAD END after " << states[i].path.size() << " actions: " << f.string() << "\n";
       }
   }
-  // Content no state reaches: the stage's object rows that never left their first state and were
-  // never on display, and windows never opened.
+  // Content no state reaches: windows never opened, registered items never held, objects that
+  // take taps never offered to the player.
   {
     std::set<std::string> changed;
-    for (auto& s : states)
-      for (auto& kv : split(s.key.substr(0, s.key.find('|')), ';'))
+    for (auto& st : states)
+      for (auto& kv : split(st.key.substr(0, st.key.find('|')), ';'))
         if (auto eq = kv.find('='); eq != std::string::npos) changed.insert(kv.substr(0, eq));
-    game::SqlDatabase db(pristine);
-    (void)db;
-    std::vector<std::string> unused;
-    for (auto& s : seen) (void)s;
-    out << "  content reached: ";
-    size_t objs = 0, wins = 0, items = 0;
-    for (auto& s : seen) {
-      objs += s.rfind("obj ", 0) == 0;
-      wins += s.rfind("win ", 0) == 0;
-      items += s.rfind("item ", 0) == 0;
+    size_t reached[3] = {0, 0, 0};
+    std::string unused;
+    const char* kinds[3] = {"win", "item", "obj"};
+    for (int k = 0; k < 3; ++k) {
+      const std::string all = std::string("all") + kinds[k] + " ";
+      for (auto& s : seen)
+        if (s.rfind(all, 0) == 0) {
+          const std::string name = s.substr(all.size());
+          const bool hit = seen.count(std::string(kinds[k]) + " " + name) || (k == 2 && changed.count(name));
+          if (hit) ++reached[k];
+          else unused += std::string(" ") + kinds[k] + ":" + name;
+        }
     }
-    out << objs << " tappable objects, " << wins << " windows, " << items << " items; " << changed.size()
-        << " object rows changed state\n";
+    size_t held = 0;
+    for (auto& s : seen) held += s.rfind("item ", 0) == 0;
+    out << "  content reached: " << reached[0] << " windows, " << held << " items held, " << reached[2]
+        << " tappable objects; " << changed.size() << " object rows changed state\n";
+    if (!unused.empty()) out << "  content no state reaches" << (complete ? "" : " (so far)") << ":" << unused << "\n";
+    std::ofstream(dir / "unused.txt") << unused << "\n";
   }
   rep.proven = complete && rep.clear_reachable && rep.dead_ends == 0 && !rep.failed;
   rep.capped = capped;
