@@ -310,6 +310,9 @@ void GameController::HintWindowShow() {
 void GameController::HintWindowClose() {
   se("up");
   if (engine::alive(HintWindow)) HintWindow->set_active(false);
+  // Opened from the menu: the player is back in the menu, which still covers the move buttons
+  // and keeps its rectangle banner.
+  if (engine::alive(MenuWindow) && MenuWindow->active_self()) return;
   set_menu_hidden(true);
   banner("RectBannerHide");
   banner("BannerShow");

@@ -153,6 +153,24 @@ TEST_F(MenuScene, TheTitleButtonTakesOneTap) {
   EXPECT_TRUE(run_until_scene(game::scene_names::Title, 5));
 }
 
+TEST_F(MenuScene, HintsOpenedFromTheMenuCloseBackIntoTheMenu) {
+  open_menu();
+  click(std::string(kMenu) + "/Card/HintBtn");
+  frames(1);
+  ASSERT_TRUE(shown("/Canvas/HintWindow"));
+  gc()->HintWindowClose();
+  frames(1);
+  EXPECT_FALSE(shown("/Canvas/HintWindow"));
+  EXPECT_TRUE(shown(kMenu)) << "the player is back in the menu";
+  for (auto* o : gc()->MenuHiddenObjects)
+    if (engine::alive(o)) EXPECT_FALSE(o->active_self()) << o->path() << " stays covered while the menu is open";
+  // Closing the menu then brings them back.
+  gc()->MenuWindowClose();
+  frames(1);
+  for (auto* o : gc()->MenuHiddenObjects)
+    if (engine::alive(o)) EXPECT_TRUE(o->active_self()) << o->path();
+}
+
 TEST_F(MenuScene, TheTutorialClosesTheMenuAndLiesOverEverything) {
   // An up window is open when the player goes to the menu.
   go(0, 0);
