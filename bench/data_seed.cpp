@@ -13,13 +13,11 @@
 #include "game/data/query_manager.hpp"
 #include "game/data/save_health.hpp"
 
-#include <benchmark/benchmark.h>
-#include <unistd.h>
+#include "bench/timing_reporter.hpp"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -191,36 +189,13 @@ void BM_UpdObjectData(benchmark::State& state) {
 BENCHMARK(BM_UpdObjectData)->Unit(benchmark::kMicrosecond);
 
 // Console output plus the seeding ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (auto& r : runs)
-      if (r.run_type == Run::RT_Iteration && !r.error_occurred) {
-        const std::string name = r.benchmark_name();
-        times_[name.substr(0, name.find('/'))] = r.GetAdjustedRealTime();  // without "/min_time:..."
-      }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void print_ratio() const {
-    auto t = times_.find("BM_FirstStartSeed"), a = times_.find("BM_AutocommitSeed");
-    if (t == times_.end() || a == times_.end() || a->second <= 0) return;
-    std::printf("\nfirst-start seeding (one transaction) / one autocommit statement per row = %.3f  (%.1f ms vs %.1f ms)\n",
-                t->second / a->second, t->second, a->second);
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.print_ratio();
-  benchmark::Shutdown();
-  return 0;
+  return bench::run_benchmarks(argc, argv, [](const bench::TimingReporter& r) {
+    auto t = r.time("BM_FirstStartSeed"), a = r.time("BM_AutocommitSeed");
+    if (!t || !a || *a <= 0) return;
+    std::printf("\nfirst-start seeding (one transaction) / one autocommit statement per row = %.3f  (%.1f ms vs %.1f ms)\n",
+                *t / *a, *t, *a);
+  });
 }

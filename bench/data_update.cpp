@@ -7,14 +7,12 @@
 #include "game/data/http_csv_loader.hpp"
 #include "game/data/query_manager.hpp"
 
-#include <benchmark/benchmark.h>
-#include <unistd.h>
+#include "bench/timing_reporter.hpp"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
 
@@ -105,35 +103,15 @@ void BM_UpdObjectData(benchmark::State& state) {
 }
 BENCHMARK(BM_UpdObjectData)->Arg(0)->Arg(15000)->Unit(benchmark::kMicrosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (auto& r : runs)
-      if (r.run_type == Run::RT_Iteration && !r.error_occurred) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void print_ratios() const {
-    for (const char* size : {"0", "15000"}) {
-      auto u = times_.find(std::string("BM_UpdObjectData/") + size), b = times_.find(std::string("BM_BareUpdate/") + size);
-      if (u == times_.end() || b == times_.end() || b->second <= 0) continue;
-      std::printf("object state update / bare UPDATE at %s rows: %.2f  (%.2f us vs %.2f us)\n",
-                  std::string(size) == "0" ? "shipped" : size, u->second / b->second, u->second, b->second);
-    }
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.print_ratios();
-  benchmark::Shutdown();
-  return 0;
+  return bench::run_benchmarks(argc, argv, [](const bench::TimingReporter& r) {
+    for (const char* size : {"0", "15000"}) {
+      auto u = r.time(std::string("BM_UpdObjectData/") + size), b = r.time(std::string("BM_BareUpdate/") + size);
+      if (!u || !b || *b <= 0) continue;
+      std::printf("object state update / bare UPDATE at %s rows: %.2f  (%.2f us vs %.2f us)\n",
+                  std::string(size) == "0" ? "shipped" : size, *u / *b, *u, *b);
+    }
+  });
 }
