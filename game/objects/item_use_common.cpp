@@ -50,65 +50,58 @@ engine::Object* w_item_use_common::held(const std::string& name) {
   return found;
 }
 
-void w_item_use_common::Check() {
+// The checks' common start: a skipped window skips, a tap without a selected item is the
+// exception. Returns the focused item's name, or nothing when the tap was handled here.
+std::optional<std::string> w_item_use_common::focused_for_check() {
   if (isSkip) {
     Skip();
-    return;
+    return std::nullopt;
   }
-  const std::string target = TargetItemName();
-  const std::string focused = FocusItemName();
+  std::string focused = FocusItemName();
   if (focused.empty()) {
     Exception();
-    return;
+    return std::nullopt;
   }
-  if (focused != target) {
-    NotSelect();
-    return;
-  }
-  box_item = held(target);
-  if (!box_item) return;
-  const std::string name = box_item->name();
-  if (!ShouldExec(name)) return;
-  PreSelect(name);
-  if (engine::alive(itemController)) itemController->ItemUsed(box_item);
-  Select();
-  Skip();
+  return focused;
 }
 
-void w_item_use_common::Checks() {
-  if (isSkip) {
-    Skip();
-    return;
-  }
-  const std::string focused = FocusItemName();
-  if (focused.empty()) {
-    Exception();
-    return;
-  }
-  const auto names = TargetItemNames();
-  if (std::find(names.begin(), names.end(), focused) == names.end()) {
-    NotSelect();
-    return;
-  }
-  box_item = held(focused);
+// The held icon of `name` is used up here (after ShouldExec agrees, when asked).
+void w_item_use_common::use_held(const std::string& name, bool ask) {
+  box_item = held(name);
   if (!box_item) return;
+  if (ask && !ShouldExec(box_item->name())) return;
   PreSelect(box_item->name());
   if (engine::alive(itemController)) itemController->ItemUsed(box_item);
   Select();
   Skip();
 }
 
+void w_item_use_common::Check() {
+  const auto focused = focused_for_check();
+  if (!focused) return;
+  const std::string target = TargetItemName();
+  if (*focused != target) {
+    NotSelect();
+    return;
+  }
+  use_held(target, true);
+}
+
+void w_item_use_common::Checks() {
+  const auto focused = focused_for_check();
+  if (!focused) return;
+  const auto names = TargetItemNames();
+  if (std::find(names.begin(), names.end(), *focused) == names.end()) {
+    NotSelect();
+    return;
+  }
+  use_held(*focused, false);
+}
+
 void w_item_use_common::Check2() {
-  if (isSkip) {
-    Skip();
-    return;
-  }
-  const std::string focused = FocusItemName();
-  if (focused.empty()) {
-    Exception();
-    return;
-  }
-  if (focused == TargetItemName()) {
+  const auto focused = focused_for_check();
+  if (!focused) return;
+  if (*focused == TargetItemName()) {
     Select();
     Skip();
   } else {

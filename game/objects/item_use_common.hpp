@@ -10,6 +10,7 @@
 // Skip, so a conversation started by Select comes after the item has gone.
 #include "game/objects/item_common.hpp"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,8 @@ class w_item_use_common : public item_common {
   engine::CallResult ExecItem(const std::string& name, const std::string& action, const engine::Args& arguments);
   // The inventory icon of `name` (the last box holding it wins), or null.
   engine::Object* held(const std::string& name);
+  std::optional<std::string> focused_for_check();
+  void use_held(const std::string& name, bool ask);
   // A combining item at stage entry: gone once used, back in the inventory silently once held.
   void restore_item(const std::string& stat);
   // Marks the target "USED", uses up the own item and gets the combined one with its close-up.
