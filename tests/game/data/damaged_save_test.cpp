@@ -21,25 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 using testing::LogCapture;
 using testing::PrefsInFolder;
+using testing::Boot;
 using testing::TempFolder;
-
-struct Start {
-  Start(const fs::path& data, MainResources& res) : db(data), loader(&db), seeder(db, loader, res, AppSettings()) {
-    seeder.load_scene = [this](const std::string& scene) { loaded.push_back(scene); };
-  }
-  void run() {
-    seeder.Awake();
-    seeder.Start();
-    for (int f = 0; f < 10 && loaded.empty(); ++f) {
-      if (seeder.waiting_for_bundle()) seeder.BundleWait();
-      seeder.Update();
-    }
-  }
-  SqlDatabase db;
-  HttpCsvLoader loader;
-  FirstStartSeeder seeder;
-  std::vector<std::string> loaded;
-};
 
 std::vector<fs::path> damaged_sets(const fs::path& folder) {
   std::vector<fs::path> out;
@@ -77,7 +60,7 @@ TEST_P(DamagedSave, IsSetAsideAndTheStartRecoversWithAPlayableStage) {
   const auto& c = GetParam();
   const fs::path file = data.path() / "minamozaka.db";
   {
-    Start first(data.path(), res);
+    Boot first(data.path(), res);
     first.run();
     ASSERT_EQ(first.loaded, std::vector<std::string>{"TitleScene"});
     ASSERT_EQ(first.db.execute("UPDATE SaveDataSource SET stageclear_flg = 1 WHERE stage IN (1, 2)"), 2);
@@ -89,7 +72,7 @@ TEST_P(DamagedSave, IsSetAsideAndTheStartRecoversWithAPlayableStage) {
 
   LogCapture log;
   engine::Prefs::instance().set_folder(data.path());
-  Start next(data.path(), res);
+  Boot next(data.path(), res);
   next.run();
   EXPECT_EQ(next.loaded, std::vector<std::string>{"TitleScene"}) << log.all();
   EXPECT_TRUE(log.contains("is damaged")) << log.all();

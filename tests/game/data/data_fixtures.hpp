@@ -2,6 +2,10 @@
 // Fixtures of the data-layer tests: temporary data folders, bundles made from sheet texts or
 // from the shipped content, log capture and the preference store pointed at a folder.
 #include "engine/platform/bundle.hpp"
+#include "game/data/app_settings.hpp"
+#include "game/data/first_start_seeder.hpp"
+#include "game/data/http_csv_loader.hpp"
+#include "game/data/sql.hpp"
 
 #include <filesystem>
 #include <string>
@@ -55,5 +59,26 @@ std::string shipped_sheet(const std::string& name);
 
 std::string read_file(const std::filesystem::path& file);
 void write_file(const std::filesystem::path& file, const std::string& text);
+
+// One start of the app: the boot scene's objects, driven the way its script drives them.
+struct Boot {
+  explicit Boot(const std::filesystem::path& data, MainResources& res, const AppSettings& settings = AppSettings())
+      : db(data), loader(&db, settings.SHEET_URL), seeder(db, loader, res, settings) {
+    seeder.load_scene = [this](const std::string& scene) { loaded.push_back(scene); };
+  }
+  // Awake, Start, then frames (with the 0.1 s bundle polls) until a scene loads.
+  void run(int frames = 10) {
+    seeder.Awake();
+    seeder.Start();
+    for (int f = 0; f < frames && loaded.empty(); ++f) {
+      if (seeder.waiting_for_bundle()) seeder.BundleWait();
+      seeder.Update();
+    }
+  }
+  SqlDatabase db;
+  HttpCsvLoader loader;
+  FirstStartSeeder seeder;
+  std::vector<std::string> loaded;
+};
 
 }  // namespace game::testing

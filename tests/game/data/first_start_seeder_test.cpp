@@ -20,33 +20,13 @@ namespace {
 namespace fs = std::filesystem;
 using testing::LogCapture;
 using testing::PrefsInFolder;
+using testing::Boot;
 using testing::TempFolder;
 
 // Data lines of a shipped sheet (every line after the header).
 int64_t data_lines(const std::string& sheet) {
   return int64_t(HttpCsvLoader::split_lines(testing::shipped_sheet(sheet)).size()) - 1;
 }
-
-// One start of the app: the boot scene's objects, driven the way its script drives them.
-struct Boot {
-  explicit Boot(const fs::path& data, MainResources& res, const AppSettings& settings = AppSettings())
-      : db(data), loader(&db, settings.SHEET_URL), seeder(db, loader, res, settings) {
-    seeder.load_scene = [this](const std::string& scene) { loaded.push_back(scene); };
-  }
-  // Awake, Start, then frames (with the 0.1 s bundle polls) until a scene loads.
-  void run(int frames = 10) {
-    seeder.Awake();
-    seeder.Start();
-    for (int f = 0; f < frames && loaded.empty(); ++f) {
-      if (seeder.waiting_for_bundle()) seeder.BundleWait();
-      seeder.Update();
-    }
-  }
-  SqlDatabase db;
-  HttpCsvLoader loader;
-  FirstStartSeeder seeder;
-  std::vector<std::string> loaded;
-};
 
 class FirstStartTest : public ::testing::Test {
  protected:

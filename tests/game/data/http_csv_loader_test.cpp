@@ -288,7 +288,10 @@ std::vector<std::string> dump_tables(SqlDatabase& db) {
     }
     for (auto& row : *rows) {
       std::string line = t;
-      for (auto& cell : row) line += "|" + cell.describe();
+      for (auto& cell : row) {
+        line += '|';
+        line += cell.describe();
+      }
       out.push_back(line);
     }
   }
