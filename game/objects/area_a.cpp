@@ -16,6 +16,7 @@
 #include "game/stage/upwin_controller.hpp"
 #include "game/stage/stage_services.hpp"
 #include "game/stages/stage1.hpp"
+#include "game/stages/stage2.hpp"
 #include "game/objects/area_b.hpp"
 
 #include <algorithm>
@@ -390,6 +391,150 @@ void w_a_lunch::bind(engine::Binder<w_a_lunch>& b) {
       .property<&w_a_lunch::somenCount>("somenCount");
 }
 
+// Stage 2: the treasure box, the diary and the scissors case
+void w_a_hasamicase_inputbox::setConditions() {
+  lock_window::setConditions();
+  conditions.emplace_back("item_diary", "USED");
+}
+
+bool w_a_box::locked() const { return engine::alive(boxLock) && boxLock->active_self(); }
+
+void w_a_box::InitTask(const std::string&) {
+  if (objects::stage_no(gameController) != 2) return;
+  // The pencil is in the box in stage 2; it shows whenever the box is open and it is still there.
+  show_pencil(false);
+  objects::shown(obj().find_child("box_lock"), true);
+  objects::shown(obj().find_child("box_close"), false);
+  objects::shown(boxOpen, false);
+}
+
+void w_a_box::show_pencil(bool open) {
+  if (objects::stage_no(gameController) != 2) return;
+  objects::item_rule(queryManager, obj().find_child("item_pencil"), open);
+}
+
+void w_a_box::Check() {
+  if (!locked()) return;
+  if (objects::focused_name(itemController) != "item_key") {
+    objects::talk(gameController, "st02_box_unopen");
+    return;
+  }
+  objects::se("open");
+  objects::talk(gameController, "st02_box_open");
+  objects::shown(boxLock, false);
+  objects::shown(boxClose, true);
+  if (engine::alive(itemController) && engine::alive(itemController->ItemFocusObj))
+    itemController->ItemUsedWithoutDestroy(itemController->ItemFocusObj);
+  if (queryManager) queryManager->UpdObjectData("item_key", "USED");
+}
+
+void w_a_box::OpenBox() {
+  if (locked()) return;
+  objects::se("pa");
+  objects::shown(boxClose, false);
+  objects::shown(boxOpen, true);
+  show_pencil(true);
+}
+
+void w_a_box::CloseBox(bool sound) {
+  if (locked()) return;
+  if (sound) objects::se("pa");
+  objects::shown(boxOpen, false);
+  objects::shown(boxClose, true);
+  show_pencil(false);
+}
+
+void w_a_box::OnHidden() {
+  if (locked() && objects::stage_no(gameController) == 2) return;
+  if (engine::alive(boxOpen) && boxOpen->active_self()) CloseBox(false);
+}
+
+void w_a_box::bind(engine::Binder<w_a_box>& b) {
+  b.ref<&w_a_box::boxLock>("boxLock")
+      .ref<&w_a_box::boxClose>("boxClose")
+      .ref<&w_a_box::boxOpen>("boxOpen")
+      .method<&w_a_box::Check>("Check")
+      .method<&w_a_box::OpenBox>("OpenBox")
+      .method<&w_a_box::CloseBox>("CloseBox")
+      .method<&w_a_box::OnHidden>("OnHidden")
+      .method<&w_a_box::InitTask>("InitTask");
+}
+
+void w_a_item_diary::Check() {
+  if (drawing_) return;
+  if (objects::focused_name(itemController) != "item_pencil") {
+    objects::talk(gameController, "st02_diary_nopenchil");
+    return;
+  }
+  start_routine(DrawRoutine(), "DrawDiary");
+}
+
+engine::Routine w_a_item_diary::DrawRoutine() {
+  drawing_ = true;
+  engine::Object* back = engine::alive(upwinController) ? upwinController->Back : nullptr;
+  objects::shown(back, false);
+  objects::se("write");
+  if (engine::alive(drawAnimation)) {
+    drawAnimation->obj().set_active(true);
+    drawAnimation->play(drawClip);
+  }
+  co_await engine::wait_seconds(2.f);
+  if (engine::alive(drawAnimation)) drawAnimation->obj().set_active(false);
+  objects::shown(back, true);
+  objects::shown(diaryPicture, true);
+  objects::shown(diaryDate, true);
+  // The page is drawn once: its own button takes no more taps (the pencil is kept).
+  if (engine::alive(page02))
+    if (auto* button = page02->get_component<engine::Button>()) button->interactable = false;
+  drawing_ = false;
+}
+
+void w_a_item_diary::OpenPage() {
+  objects::se("pera");
+  objects::shown(page01, false);
+  objects::shown(page02, true);
+  objects::talk(gameController, "st02_diary_open");
+}
+
+void w_a_item_diary::OpenPicture() {
+  if (engine::alive(upwinController)) upwinController->push("a_diary_picture", "w_", false, "", std::string("A"));
+}
+
+void w_a_item_diary::OpenDate() {
+  if (engine::alive(upwinController)) upwinController->push("a_diary_date", "w_", false, "", std::string("A"));
+}
+
+void w_a_item_diary::bind(engine::Binder<w_a_item_diary>& b) {
+  b.ref<&w_a_item_diary::page01>("page01")
+      .ref<&w_a_item_diary::page02>("page02")
+      .ref<&w_a_item_diary::diaryPicture>("diaryPicture")
+      .ref<&w_a_item_diary::diaryDate>("diaryDate")
+      .ref<&w_a_item_diary::drawAnimation>("drawAnimation")
+      .field<&w_a_item_diary::drawClip>("drawClip")
+      .method<&w_a_item_diary::Check>("Check")
+      .method<&w_a_item_diary::OpenPage>("OpenPage")
+      .method<&w_a_item_diary::OpenPicture>("OpenPicture")
+      .method<&w_a_item_diary::OpenDate>("OpenDate")
+      .method<&w_a_item_diary::InitTask>("InitTask")
+      .property<&w_a_item_diary::Drawing>("Drawing");
+}
+
+void w_a_diary_date::OnEquality() {
+  if (Stage2* st = services ? services->stage_as<Stage2>() : nullptr) st->ClearDiaryDate(input01, input02);
+}
+
+void w_a_diary_date::OnInequality() {
+  if (Stage2* st = services ? services->stage_as<Stage2>() : nullptr) st->FaildDiaryDate();
+}
+
+void w_a_diary_picture::OnEquality() {
+  if (Stage2* st = services ? services->stage_as<Stage2>() : nullptr) st->ClearDiaryPicture(input01, input02, input03);
+}
+
+void w_a_diary_picture::OnInequality() {
+  if (Stage2* st = services ? services->stage_as<Stage2>() : nullptr) st->FaildDiaryPicture();
+}
+
 void register_area_a(engine::Registry& r) {
   r.add<a_box>();
   r.add<a_diary>();
@@ -416,6 +561,12 @@ void register_area_a(engine::Registry& r) {
   r.add<w_a_hasamicase>();
   r.add<w_a_table>();
   r.add<w_a_lunch>();
+  // Stage 2: the treasure box, the diary and the scissors case
+  r.add<a_hasamicase>();
+  r.add<w_a_box>();
+  r.add<w_a_item_diary>();
+  r.add<w_a_diary_date>();
+  r.add<w_a_diary_picture>();
 }
 
 }  // namespace game

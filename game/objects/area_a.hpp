@@ -15,6 +15,7 @@
 // the order is right); w_a_lunch is the meal itself (rice balls, tea and somen eaten by taps),
 // after which the stage script clears the table.
 #include "engine/core/routine.hpp"
+#include "game/objects/digit_lock_window.hpp"
 #include "game/objects/item_use_common.hpp"
 #include "game/objects/lock_trigger.hpp"
 #include "game/objects/lock_window_common.hpp"
@@ -35,7 +36,11 @@ inline constexpr TalkRow a_calendar{.name = "a_calendar",
                                     .mark_stage = 2,
                                     .mark = "st02_check_calendar"};
 inline constexpr TalkRow a_limit{.name = "a_limit", .conversation = "st01_limit"};
-inline constexpr TriggerRow a_hasamicase_inputbox{.name = "a_hasamicase_inputbox"};
+// The scissors case's code is told once the diary page is done.
+inline constexpr TriggerRow a_hasamicase_inputbox{.name = "a_hasamicase_inputbox",
+                                                  .clue_object = "item_diary",
+                                                  .clue_state = "USED",
+                                                  .early_line = "st02_hasami_early"};
 inline constexpr TriggerRow a_hurinbox_inputbox{.name = "a_hurinbox_inputbox"};
 inline constexpr TriggerRow a_tunacan_inputbox{.name = "a_tunacan_inputbox"};
 // The box's code is grandmother's birthday, which the lunch conversation points to.
@@ -89,7 +94,6 @@ using a_tunacan_inputbox = lock_trigger_of<rows::a_tunacan_inputbox>;
 using a_kibako_inputbox = lock_trigger_of<rows::a_kibako_inputbox>;
 using w_a_hurinbox_inputbox = lock_window_of<rows::w_a_hurinbox_inputbox>;
 using w_a_tunacan_inputbox = lock_window_of<rows::w_a_tunacan_inputbox>;
-using w_a_hasamicase_inputbox = lock_window_of<rows::w_a_hasamicase_inputbox>;
 using w_a_kibako_inputbox = lock_window_of<rows::w_a_kibako_inputbox>;
 
 // The low table: its close-up, or, once it is set and until the meal is eaten, the meal.
@@ -254,6 +258,96 @@ class w_a_lunch : public item_common {
   engine::Routine SomenRoutine();
   void check_complete();
   bool complete_ = false;
+};
+
+// Stage 2: the treasure box, the diary and the scissors case
+namespace rows {
+inline constexpr TalkRow a_hasamicase{.name = "a_hasamicase"};
+inline constexpr DigitLockRow w_a_diary_date{.name = "w_a_diary_date", .wheels = 2, .turn_sound = "", .freeze_when_solved = false};
+inline constexpr DigitLockRow w_a_diary_picture{
+    .name = "w_a_diary_picture", .wheels = 3, .top = {5, 5, 5, 9}, .turn_sound = "", .freeze_when_solved = false};
+}  // namespace rows
+
+using a_hasamicase = talking_object_of<rows::a_hasamicase>;
+
+// The scissors case: besides the fan running (the scissors were kept away from it until then),
+// its code is only known once the diary page is done, so it opens only after that.
+class w_a_hasamicase_inputbox : public lock_window {
+ public:
+  MZ_SCRIPT(w_a_hasamicase_inputbox, w_input_box_common);
+  void setConditions() override;
+
+ protected:
+  const LockRow& row() const override { return rows::w_a_hasamicase_inputbox; }
+};
+
+// Sota's treasure box: locked (its padlock takes the key from the washing line), then closed or
+// open by taps; inside lies his pencil.
+class w_a_box : public item_common {
+ public:
+  MZ_SCRIPT(w_a_box, item_common);
+  engine::Object* boxLock = nullptr;
+  engine::Object* boxClose = nullptr;
+  engine::Object* boxOpen = nullptr;
+  void InitTask(const std::string& stat) override;
+  // The padlock: the key opens it.
+  void Check();
+  void OpenBox();
+  void CloseBox(bool sound);
+  // Leaving the window closes the box again (unless it is still locked in stage 2).
+  void OnHidden();
+  static void bind(engine::Binder<w_a_box>& b);
+
+ private:
+  bool locked() const;
+  void show_pencil(bool open);
+};
+
+// The diary opened from its close-up: the cover, then today's empty page; the pencil draws the
+// page, after which its date and its picture are filled in by their own locks.
+class w_a_item_diary : public item_common {
+ public:
+  MZ_SCRIPT(w_a_item_diary, item_common);
+  engine::Object* page01 = nullptr;
+  engine::Object* page02 = nullptr;
+  engine::Object* diaryPicture = nullptr;
+  engine::Object* diaryDate = nullptr;
+  engine::Animator* drawAnimation = nullptr;
+  std::string drawClip = "DrawDiary";
+  void InitTask(const std::string&) override {}
+  // The empty page: with the pencil selected, Sota draws it.
+  void Check();
+  void OpenPage();
+  void OpenPicture();
+  void OpenDate();
+  bool Drawing() const { return drawing_; }
+  static void bind(engine::Binder<w_a_item_diary>& b);
+
+ private:
+  engine::Routine DrawRoutine();
+  bool drawing_ = false;
+};
+
+// The date of today's page: two wheels 0-9, the day of the month.
+class w_a_diary_date : public digit_lock_window {
+ public:
+  MZ_SCRIPT(w_a_diary_date, digit_lock_window);
+
+ protected:
+  const DigitLockRow& row() const override { return rows::w_a_diary_date; }
+  void OnEquality() override;
+  void OnInequality() override;
+};
+
+// The picture of today's page: three wheels 0-5, the flowers of each colour.
+class w_a_diary_picture : public digit_lock_window {
+ public:
+  MZ_SCRIPT(w_a_diary_picture, digit_lock_window);
+
+ protected:
+  const DigitLockRow& row() const override { return rows::w_a_diary_picture; }
+  void OnEquality() override;
+  void OnInequality() override;
 };
 
 // Registers the scripts of this file.

@@ -12,6 +12,8 @@
 #include "game/stage/screen_controller.hpp"
 #include "game/stage/upitem_controller.hpp"
 #include "game/stage/upwin_controller.hpp"
+#include "game/stage/stage_services.hpp"
+#include "game/stages/stage2.hpp"
 
 namespace game {
 
@@ -54,6 +56,24 @@ bool b_kamihikoki::CheckExec() {
 
 void b_kamihikoki::bind(engine::Binder<b_kamihikoki>& b) { b.method<&b_kamihikoki::InitTask>("InitTask"); }
 
+// Stage 2: mother, the morning glories, the washing line and the tomato
+bool b_mama::CheckExec() {
+  Stage2* st = services ? services->stage_as<Stage2>() : nullptr;
+  if (st && !st->checkMama) {
+    st->checkMama = true;
+    objects::talk(gameController, "st02_mama_01");
+  } else {
+    objects::talk(gameController, "st02_mama_02");
+  }
+  return false;
+}
+
+void w_b_laundry::InitTask(const std::string&) {
+  if (objects::stage_no(gameController) == 2) objects::shown(obj().find_child("item_key"), true);
+}
+
+void w_b_laundry::bind(engine::Binder<w_b_laundry>& b) { b.method<&w_b_laundry::InitTask>("InitTask"); }
+
 void register_area_b(engine::Registry& r) {
   r.add<b_kamihikoki>();
   r.add<b_laundry>();
@@ -65,6 +85,11 @@ void register_area_b(engine::Registry& r) {
   r.add<w_b_monooki2_inputbox>();
   r.add<w_b_toolbox_inputbox>();
   r.add<w_b_hurinup>();
+  // Stage 2: mother, the morning glories, the washing line and the tomato
+  r.add<b_morning_glory>();
+  r.add<b_tomato>();
+  r.add<b_mama>();
+  r.add<w_b_laundry>();
 }
 
 }  // namespace game

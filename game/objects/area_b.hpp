@@ -77,6 +77,33 @@ class w_b_hurinup : public w_item_use_common {
   size_t picture_ = 0;
 };
 
+// Stage 2: mother, the morning glories, the washing line and the tomato
+namespace rows {
+inline constexpr TalkRow b_morning_glory{.name = "b_morning_glory", .mark_stage = 2, .mark = "st02_check_morning_glory"};
+inline constexpr TalkRow b_tomato{.name = "b_tomato"};
+}  // namespace rows
+
+using b_morning_glory = talking_object_of<rows::b_morning_glory>;
+// The tomato plant by the hedge: its close-up holds the tomato (the place where the scissors cut).
+using b_tomato = talking_object_of<rows::b_tomato>;
+
+// Mother, hanging out the washing: her first words of each stage entry (the task and the diary),
+// afterwards a reminder. She has no close-up.
+class b_mama : public item_common {
+ public:
+  MZ_SCRIPT(b_mama, item_common);
+  void InitTask(const std::string&) override {}
+  bool CheckExec() override;
+};
+
+// The washing on the line: in stage 2 Sota's shorts still hold the key of his treasure box.
+class w_b_laundry : public item_common {
+ public:
+  MZ_SCRIPT(w_b_laundry, item_common);
+  void InitTask(const std::string& stat) override;
+  static void bind(engine::Binder<w_b_laundry>& b);
+};
+
 // Registers the scripts of this file.
 void register_area_b(engine::Registry& r);
 

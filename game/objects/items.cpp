@@ -7,6 +7,7 @@
 #include "game/stage/item_controller.hpp"
 #include "game/stage/query_manager_script.hpp"
 #include "game/stage/upitem_controller.hpp"
+#include "game/stage/upwin_controller.hpp"
 #include "game/stage/stage_services.hpp"
 #include "game/stages/stage1.hpp"
 
@@ -182,6 +183,27 @@ void item_yuri_common::Select() {
   if (engine::alive(upitemController)) upitemController->open(std::string("item_hairpin"));
 }
 
+// Stage 2: the morning-glory diary
+void item_diary::InitTask(const std::string& stat) {
+  AddAutoDependence();
+  if (stat == "USED" || stat == "AVAILABLE") dispose();
+}
+
+bool item_diary::CheckExec() {
+  dispose();
+  return true;
+}
+
+void item_diary::OpenPage() {
+  objects::se("pera");
+  if (engine::alive(upitemController)) upitemController->close();
+  if (engine::alive(upwinController)) upwinController->push("a_item_diary", "w_", true, "", std::string("A"));
+}
+
+void item_diary::bind(engine::Binder<item_diary>& b) {
+  b.method<&item_diary::OpenPage>("OpenPage").method<&item_diary::InitTask>("InitTask");
+}
+
 void register_items(engine::Registry& r) {
   r.add<item_base>();
   r.add<item_pod>();
@@ -201,6 +223,8 @@ void register_items(engine::Registry& r) {
   r.add<item_yuri>();
   r.add<item_yuri2>();
   r.add<item_yuri3>();
+  // Stage 2: the morning-glory diary
+  r.add<item_diary>();
 }
 
 }  // namespace game

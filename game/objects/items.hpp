@@ -190,6 +190,17 @@ class item_yuri3 : public item_yuri_common {
   MZ_SCRIPT(item_yuri3, item_yuri_common);
 };
 
+// Stage 2: the morning-glory diary
+// Sota's diary in the item close-up: its button opens it (the window w_a_item_diary).
+class item_diary : public item_common {
+ public:
+  MZ_SCRIPT(item_diary, item_common);
+  void InitTask(const std::string& stat) override;
+  bool CheckExec() override;
+  void OpenPage();
+  static void bind(engine::Binder<item_diary>& b);
+};
+
 // Registers the scripts of this file.
 void register_items(engine::Registry& r);
 

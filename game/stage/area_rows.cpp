@@ -98,6 +98,11 @@ constexpr AreaStageRow kRows[] = {
     {.area = 'G', .stage = 7, .path = "g_offering/riceball", .on = false},
     {.area = 'G', .stage = 7, .path = "g_roof/web", .on = true},
     {.area = 'G', .stage = 7, .path = "g_dirt", .on = true},
+    // Stage 2: Sota's treasure box and the scissors case in the living room, the ripe tomato in
+    // the garden.
+    {.area = 'A', .stage = 2, .path = "a_box", .on = true},
+    {.area = 'A', .stage = 2, .path = "a_hasamicase", .on = true},
+    {.area = 'B', .stage = 2, .path = "b_tomato", .on = true},
 };
 }  // namespace
 
