@@ -79,7 +79,8 @@ class w_b_hurinup : public w_item_use_common {
 
 // Stage 2: mother, the morning glories, the washing line and the tomato
 namespace rows {
-inline constexpr TalkRow b_morning_glory{.name = "b_morning_glory", .mark_stage = 2, .mark = "st02_check_morning_glory"};
+inline constexpr TalkRow b_morning_glory{
+    .name = "b_morning_glory", .conversation = "cmn_b_morning_glory", .mark_stage = 2, .mark = "st02_check_morning_glory"};
 inline constexpr TalkRow b_tomato{.name = "b_tomato"};
 }  // namespace rows
 
