@@ -392,11 +392,6 @@ void w_a_lunch::bind(engine::Binder<w_a_lunch>& b) {
 }
 
 // Stage 2: the treasure box, the diary and the scissors case
-void w_a_hasamicase_inputbox::setConditions() {
-  lock_window::setConditions();
-  conditions.emplace_back("item_diary", "USED");
-}
-
 bool w_a_box::locked() const { return engine::alive(boxLock) && boxLock->active_self(); }
 
 void w_a_box::InitTask(const std::string&) {

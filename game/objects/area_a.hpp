@@ -36,7 +36,7 @@ inline constexpr TalkRow a_calendar{.name = "a_calendar",
                                     .mark_stage = 2,
                                     .mark = "st02_check_calendar"};
 inline constexpr TalkRow a_limit{.name = "a_limit", .conversation = "st01_limit"};
-// The scissors case's code is told once the diary page is done.
+// The scissors case's code is told once the diary page is done (stage 2).
 inline constexpr TriggerRow a_hasamicase_inputbox{.name = "a_hasamicase_inputbox",
                                                   .clue_object = "item_diary",
                                                   .clue_state = "USED",
@@ -95,6 +95,7 @@ using a_kibako_inputbox = lock_trigger_of<rows::a_kibako_inputbox>;
 using w_a_hurinbox_inputbox = lock_window_of<rows::w_a_hurinbox_inputbox>;
 using w_a_tunacan_inputbox = lock_window_of<rows::w_a_tunacan_inputbox>;
 using w_a_kibako_inputbox = lock_window_of<rows::w_a_kibako_inputbox>;
+using w_a_hasamicase_inputbox = lock_window_of<rows::w_a_hasamicase_inputbox>;
 
 // The low table: its close-up, or, once it is set and until the meal is eaten, the meal.
 class a_table : public item_common {
@@ -269,17 +270,6 @@ inline constexpr DigitLockRow w_a_diary_picture{
 }  // namespace rows
 
 using a_hasamicase = talking_object_of<rows::a_hasamicase>;
-
-// The scissors case: besides the fan running (the scissors were kept away from it until then),
-// its code is only known once the diary page is done, so it opens only after that.
-class w_a_hasamicase_inputbox : public lock_window {
- public:
-  MZ_SCRIPT(w_a_hasamicase_inputbox, w_input_box_common);
-  void setConditions() override;
-
- protected:
-  const LockRow& row() const override { return rows::w_a_hasamicase_inputbox; }
-};
 
 // Sota's treasure box: locked (its padlock takes the key from the washing line), then closed or
 // open by taps; inside lies his pencil.

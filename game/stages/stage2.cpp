@@ -78,6 +78,10 @@ engine::Routine Stage2::DiaryRoutine() {
   co_await engine::wait_seconds(1.f);
   set_back_shown(true);
   if (engine::alive(upwinController)) upwinController->popall();
+  // Mother marks father's birthday on the calendar: the scissors case's code.
+  if (engine::Object* calendar = GetWin2(WinType::A, "w_a_calendar"))
+    for (const char* mark : {"st02_calendar_marks/papa", "st02_calendar_marks/PapaNote"})
+      if (engine::Object* o = calendar->find_path(mark)) o->set_active(true);
   if (engine::alive(gameController)) gameController->SerifShow("st02_event_diary_01");
 }
 

@@ -28,13 +28,16 @@ namespace {
 
 constexpr const char* kMenu = "/Canvas/MenuWindow";
 
+// The last stage, not built yet: it starts on its screen with nothing in the way.
+constexpr int kBareStage = 12;
+
 class MenuScene : public StageScene {
  protected:
   void SetUp() override {
     StageScene::SetUp();
     engine::KeyInput::instance().reset();
-    // Stage 2 opens without a conversation over the screen.
-    start_stage(2);
+    // A stage not built yet opens without a conversation over the screen.
+    start_stage(kBareStage);
   }
   void TearDown() override {
     engine::KeyInput::instance().reset();
@@ -110,7 +113,7 @@ TEST_F(MenuScene, MutingSurvivesLeavingTheStageAndComingBack) {
   ASSERT_EQ(mute_setting(), "ON");
   click(std::string(kMenu) + "/Card/StageselectBtn");
   ASSERT_TRUE(run_until_scene(game::scene_names::StageSelect, 5));
-  start_stage(2);
+  start_stage(kBareStage);
   EXPECT_EQ(mute_setting(), "ON");
   EXPECT_TRUE(game::SoundManager::Instance()->isPause);
   open_menu();
@@ -134,12 +137,13 @@ TEST_F(MenuScene, RetryAsksFirstThenReloadsTheSameStage) {
   for (int i = 0; i < 300 && engine::alive(before); ++i) frames(1);
   ASSERT_FALSE(engine::alive(before)) << "the stage scene was not loaded again";
   EXPECT_EQ(engine::SceneManager::instance().active_scene(), game::scene_names::Game);
-  EXPECT_EQ(game::StageManager::Instance()->stageno, 2);
+  EXPECT_EQ(game::StageManager::Instance()->stageno, kBareStage);
   advance(2.f);
-  // The stage loader ran again for stage 2.
+  // The stage loader ran again for the stage.
   const std::string log = logs();
+  const std::string line = "init_stagequery === " + std::to_string(kBareStage);
   size_t runs = 0;
-  for (size_t at = log.find("init_stagequery === 2"); at != std::string::npos; at = log.find("init_stagequery === 2", at + 1)) ++runs;
+  for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++runs;
   EXPECT_EQ(runs, 2u);
 }
 

@@ -55,9 +55,11 @@ TEST_F(Stage1StageQuery, StageTwoStartsFromStageOneSolvedWhateverWasPlayedBefore
   const std::string shelf = std::string(kUpWindow) + "/Hiddens/WinA/w_a_tana/";
   EXPECT_TRUE(find(shelf + "kibako_opened")->active_self());
   EXPECT_EQ(find(shelf + "item_cable"), nullptr);
-  EXPECT_TRUE(find(std::string(kA) + "a_fan/fan_off")->active_self());
-  EXPECT_FALSE(find(std::string(kA) + "a_tray")->active_self());
-  EXPECT_FALSE(find(std::string(kA) + "st01_next")->active_self());
+  // (Stage 2 starts in the garden: the living room is not a page of the scroll view then.)
+  engine::Object& a = area("A")->obj();
+  EXPECT_TRUE(a.find_path("a_fan/fan_off")->active_self());
+  EXPECT_FALSE(a.find_child("a_tray")->active_self());
+  EXPECT_FALSE(a.find_child("st01_next")->active_self());
 }
 
 TEST_F(Stage1StageQuery, StageOneReplaysNothingAndStartsAtOnce) {
