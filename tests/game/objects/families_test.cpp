@@ -89,6 +89,9 @@ TEST_F(Families, TalkingObjectsTalkMarkTheirStageAndLetTheWindowOpen) {
       {"a_limit", 1, {"st01_limit"}, {}},
       {"a_box", 1, {}, {}},
       {"h_wall", 1, {}, {}},
+      // The morning glories say their line in every stage; stage 2 notes the visit too.
+      {"b_morning_glory", 1, {"cmn_b_morning_glory"}, {{"st02_check_morning_glory", ""}}},
+      {"b_morning_glory", 2, {"cmn_b_morning_glory"}, {{"st02_check_morning_glory", "CHECK"}}},
   };
   for (const Row& r : rows) {
     const std::string row = std::string(r.script) + " in stage " + std::to_string(r.stage);
