@@ -94,8 +94,8 @@ using a_tunacan_inputbox = lock_trigger_of<rows::a_tunacan_inputbox>;
 using a_kibako_inputbox = lock_trigger_of<rows::a_kibako_inputbox>;
 using w_a_hurinbox_inputbox = lock_window_of<rows::w_a_hurinbox_inputbox>;
 using w_a_tunacan_inputbox = lock_window_of<rows::w_a_tunacan_inputbox>;
-using w_a_kibako_inputbox = lock_window_of<rows::w_a_kibako_inputbox>;
 using w_a_hasamicase_inputbox = lock_window_of<rows::w_a_hasamicase_inputbox>;
+using w_a_kibako_inputbox = lock_window_of<rows::w_a_kibako_inputbox>;
 
 // The low table: its close-up, or, once it is set and until the meal is eaten, the meal.
 class a_table : public item_common {
