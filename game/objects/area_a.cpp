@@ -484,6 +484,35 @@ engine::Routine w_a_item_diary::DrawRoutine() {
   drawing_ = false;
 }
 
+// Each line of the page is its text with the lock's digit for it ("8月 4日", "青 3こ"); a lock
+// whose wheels all still stand at 0 (or that was never opened) leaves its lines blank.
+void w_a_item_diary::write_on_page(const std::string& lock, const std::vector<std::pair<std::string, std::string>>& lines) {
+  engine::Object* win = GetWin2(WinType::A, lock);
+  auto* wheels = win ? win->get_component<digit_lock_window>() : nullptr;
+  const bool written = wheels && std::any_of(wheels->inputState.begin(), wheels->inputState.end(), [](int v) { return v != 0; });
+  const std::string code = wheels ? wheels->CurrentCode() : std::string();
+  for (size_t i = 0; i < lines.size(); ++i) {
+    engine::Object* line = objects::at(page02, lines[i].first);
+    auto* text = line ? line->get_component<engine::Text>() : nullptr;
+    if (!text) continue;
+    std::string digit;
+    if (written && lock == "w_a_diary_date") digit = std::to_string(std::stoi(code));
+    else if (written && i < code.size()) digit = code.substr(i, 1);
+    const auto gap = lines[i].second.find("　　");
+    const std::string blank = lines[i].second;
+    const std::string shown = digit.empty() || gap == std::string::npos
+                                  ? blank
+                                  : blank.substr(0, gap) + " " + digit + blank.substr(gap + std::string("　　").size());
+    if (text->text != shown) text->text = shown;
+  }
+}
+
+void w_a_item_diary::update() {
+  if (!engine::alive(diaryDate) || !diaryDate->active_self()) return;
+  write_on_page("w_a_diary_date", {{"Heading", "8月　　日"}});
+  write_on_page("w_a_diary_picture", {{"Line2", "青　　こ"}, {"Line3", "ピンク　　こ"}, {"Line4", "白　　こ"}});
+}
+
 void w_a_item_diary::OpenPage() {
   objects::se("pera");
   objects::shown(page01, false);

@@ -311,10 +311,13 @@ class w_a_item_diary : public item_common {
   void OpenPicture();
   void OpenDate();
   bool Drawing() const { return drawing_; }
+  // The drawn page shows what its locks' wheels say: the day, and the flowers of each colour.
+  void update() override;
   static void bind(engine::Binder<w_a_item_diary>& b);
 
  private:
   engine::Routine DrawRoutine();
+  void write_on_page(const std::string& lock, const std::vector<std::pair<std::string, std::string>>& lines);
   bool drawing_ = false;
 };
 
