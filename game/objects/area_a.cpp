@@ -390,6 +390,19 @@ void w_a_lunch::bind(engine::Binder<w_a_lunch>& b) {
       .property<&w_a_lunch::somenCount>("somenCount");
 }
 
+// Stage 3: the tomato on the low table.
+void w_a_tabletomato::Check() { objects::talk(services ? services->gameController : nullptr, "STAGE3_トマトつまみ"); }
+
+void w_a_tabletomato::start() {
+  auto* b = obj().get_component<engine::Button>();
+  if (!b) b = obj().add_component<engine::Button>();
+  b->on_click.add({this, "Check"}, [this] { Check(); });
+}
+
+void w_a_tabletomato::bind(engine::Binder<w_a_tabletomato>& b) {
+  b.inject<&w_a_tabletomato::services>("StageServices").method<&w_a_tabletomato::Check>("Check");
+}
+
 void register_area_a(engine::Registry& r) {
   r.add<a_box>();
   r.add<a_diary>();
@@ -416,6 +429,8 @@ void register_area_a(engine::Registry& r) {
   r.add<w_a_hasamicase>();
   r.add<w_a_table>();
   r.add<w_a_lunch>();
+  // Stage 3: the tomato on the table
+  r.add<w_a_tabletomato>();
 }
 
 }  // namespace game

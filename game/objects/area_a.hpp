@@ -256,6 +256,16 @@ class w_a_lunch : public item_common {
   bool complete_ = false;
 };
 
+// Stage 3: the tomato of the day before on the low table; its close-up's button says a line.
+class w_a_tabletomato : public engine::Component {
+ public:
+  MZ_SCRIPT(w_a_tabletomato, engine::Component);
+  StageServices* services = nullptr;
+  void Check();
+  void start() override;
+  static void bind(engine::Binder<w_a_tabletomato>& b);
+};
+
 // Registers the scripts of this file.
 void register_area_a(engine::Registry& r);
 

@@ -87,6 +87,59 @@ class w_d_koribox_inputbox : public lock_window {
   std::vector<std::string> BehaviourItems() override { return {"item_keisandoriru", "item_chokokuto"}; }
 };
 
+// Stage 3: the bottle on the lot where the barley-tea cups are lined up, and the mark on it.
+// Three cups stand in a row (their values start 2, 0, 1); a tap raises a cup, a tap on another
+// swaps the two (values and pictures) and lowers the raised one, a tap on the raised one only
+// lowers it. The row is checked after every tap against `inputAnswer`.
+class w_d_bottle : public item_common {
+ public:
+  MZ_SCRIPT(w_d_bottle, item_common);
+  static constexpr float kLowered = 92, kRaised = 158;  // a cup's height above the table
+  std::vector<int> inputState{2, 0, 1};
+  std::string inputAnswer = "012";
+  engine::Object* input01 = nullptr;
+  engine::Object* input02 = nullptr;
+  engine::Object* input03 = nullptr;
+  engine::Object* cupStart = nullptr;
+  engine::Object* cupUsed = nullptr;
+  engine::Object* cupClear = nullptr;
+  engine::Object* dBottleStart = nullptr;
+  engine::Object* dBottleUsed = nullptr;
+  engine::Object* dBottleClear = nullptr;
+  bool input_lock = false;
+
+  void InitTask(const std::string&) override {}
+  void Input01() { Input(0); }
+  void Input02() { Input(1); }
+  void Input03() { Input(2); }
+  // The bottle's button: the cups are set out with the cup item.
+  void Check();
+  void BottleMark();
+  // The current row, one digit per cup.
+  std::string current() const;
+  // The cup raised now (0-2), or -1.
+  int raised() const { return raised_; }
+  static void bind(engine::Binder<w_d_bottle>& b);
+
+ private:
+  void Input(int index);
+  engine::Object* cup(int index) const;
+  void set_height(int index, float height);
+  void check_answer();
+  int raised_ = -1;
+};
+
+class w_d_mark : public item_common {
+ public:
+  MZ_SCRIPT(w_d_mark, item_common);
+  void InitTask(const std::string&) override {}
+  void OnShow();
+  static void bind(engine::Binder<w_d_mark>& b);
+
+ private:
+  bool seen_ = false;
+};
+
 // Registers the scripts of this file.
 void register_area_d(engine::Registry& r);
 

@@ -1,6 +1,7 @@
 #include "game/stages/register.hpp"
 
 #include "game/stages/stage1.hpp"
+#include "game/stages/stage3.hpp"
 #include "game/stages/stage_common.hpp"
 #include "game/stages/stage_query.hpp"
 
@@ -11,6 +12,8 @@ void register_stages_types() {
   r.add<StageCommon>();
   r.add<Stage_query>();
   r.add<Stage1>();
+  // Stage 3: the watchword and the butterflies
+  r.add<Stage3>();
 }
 
 }  // namespace game
