@@ -393,12 +393,6 @@ void w_a_lunch::bind(engine::Binder<w_a_lunch>& b) {
 // Stage 3: the tomato on the low table.
 void w_a_tabletomato::Check() { objects::talk(services ? services->gameController : nullptr, "STAGE3_トマトつまみ"); }
 
-void w_a_tabletomato::start() {
-  auto* b = obj().get_component<engine::Button>();
-  if (!b) b = obj().add_component<engine::Button>();
-  b->on_click.add({this, "Check"}, [this] { Check(); });
-}
-
 void w_a_tabletomato::bind(engine::Binder<w_a_tabletomato>& b) {
   b.inject<&w_a_tabletomato::services>("StageServices").method<&w_a_tabletomato::Check>("Check");
 }

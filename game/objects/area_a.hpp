@@ -262,7 +262,6 @@ class w_a_tabletomato : public engine::Component {
   MZ_SCRIPT(w_a_tabletomato, engine::Component);
   StageServices* services = nullptr;
   void Check();
-  void start() override;
   static void bind(engine::Binder<w_a_tabletomato>& b);
 };
 

@@ -131,6 +131,8 @@ void w_d_mark::OnShow() {
   if (seen_) return;
   seen_ = true;
   if (queryManager) queryManager->UpdObjectData("st03_check_mark", "CHECK");
+  // The mark names the card, which is still at grandmother's: the children say where it is.
+  objects::talk(gameController, "st03_check_mark");
 }
 
 void w_d_mark::bind(engine::Binder<w_d_mark>& b) { b.method<&w_d_mark::OnShow>("OnShow"); }

@@ -18,7 +18,11 @@ inline constexpr TalkRow d_riverside{.name = "d_riverside"};
 inline constexpr TalkRow d_tree{.name = "d_tree"};
 inline constexpr TalkRow d_woodfence{.name = "d_woodfence"};
 inline constexpr TriggerRow d_benchbox_inputbox{.name = "d_benchbox_inputbox"};
-inline constexpr TriggerRow d_kinchaku_inputbox{.name = "d_kinchaku_inputbox"};
+// Stage 3: the bag's code is the one the ants show through the magnifier.
+inline constexpr TriggerRow d_kinchaku_inputbox{.name = "d_kinchaku_inputbox",
+                                                .clue_object = "item_mushimegane",
+                                                .clue_state = "AVAILABLE",
+                                                .early_line = "st03_kinchaku_early"};
 inline constexpr TriggerRow d_koribox_inputbox{.name = "d_koribox_inputbox"};
 inline constexpr LockRow w_d_batcase_inputbox{.name = "w_d_batcase_inputbox",
                                               .condition_object = "item_ichirocard",
