@@ -63,6 +63,12 @@ void get_item_cloth_01::bind(engine::Binder<get_item_cloth_01>& b) {
   b.ref<&get_item_cloth_01::cloth>("cloth").ref<&get_item_cloth_01::g_cloth>("g_cloth");
 }
 
+void get_item_cup::before_talk() {
+  if (!engine::alive(cCup))
+    if (engine::Object* poster = GetScreenObject(WinType::C, "c_poster")) cCup = poster->find_child("c_cup");
+  hide(cCup);
+}
+
 void get_item_cup::bind(engine::Binder<get_item_cup>& b) { b.ref<&get_item_cup::cCup>("cCup"); }
 
 void get_item_dish_01::before_talk() {

@@ -77,7 +77,9 @@ class get_item_cup : public get_item_talking {
 
  protected:
   std::string conversation() const override { return "st03_get_cup"; }
-  void before_talk() override { hide(cCup); }
+  // The cups shown below the poster on the steps go with them (the poster's own child when the
+  // scene names no other).
+  void before_talk() override;
 };
 
 class get_item_dish_01 : public get_item_talking {
