@@ -98,9 +98,12 @@ void w_b_ari::bind(engine::Binder<w_b_ari>& b) {
 void w_b_morning_glory::InitTask(const std::string&) { objects::shown(obj().find_child("butterflys"), false); }
 
 void w_b_morning_glory::OnShow() {
-  if (objects::stage_no(gameController) != 3) return;
-  Stage3* st = services ? services->stage_as<Stage3>() : nullptr;
-  if (!st || !st->checkButterfly) return;
+  Stage3* st = objects::stage_no(gameController) == 3 && services ? services->stage_as<Stage3>() : nullptr;
+  if (!st || !st->checkButterfly) {
+    // Only flowers: the children say so.
+    objects::talk(gameController, "cmn_b_morning_glory");
+    return;
+  }
   if (queryManager) queryManager->UpdObjectData("st03_check_butterfly", "CHECK");
   objects::shown(obj().find_child("butterflys"), true);
   if (!told_) {

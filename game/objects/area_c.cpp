@@ -72,6 +72,12 @@ bool c_gatekeeper::CheckExec() {
   Stage3* st = stage3_of(services);
   if (st && st->useCup) {
     SetSelfState("CHECK");
+    // The card is stamped and the magnifier goes back to father: neither stays in the bag.
+    for (const char* item : {"item_radiocard", "item_mushimegane"}) {
+      if (!objects::held_or_used(queryManager, item)) continue;
+      SafetyItemUse(item);
+      if (queryManager) queryManager->UpdObjectData(item, "USED");
+    }
     objects::talk(gameController, "st03_gatekeeper_01");
   } else {
     objects::talk(gameController, "st03_word_lock");
