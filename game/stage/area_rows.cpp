@@ -38,6 +38,8 @@ constexpr AreaStageRow kRows[] = {
     // Stage 3: father's toolbox on the veranda, the ants by the stepping stones
     {.area = 'B', .stage = 3, .path = "b_toolbox", .on = true},
     {.area = 'B', .stage = 3, .path = "b_ariup", .on = true},
+    {.area = 'B', .stage = 3, .path = "b_calendar", .on = false},
+    {.area = 'B', .stage = 3, .path = "b_kibako_inputbox", .on = false},
     {.area = 'B', .stage = 4, .path = "b_morning_glory", .on = false},
     {.area = 'B', .stage = 4, .path = "b_wood_01", .on = true},
     {.area = 'B', .stage = 4, .path = "b_papa_01", .on = true},

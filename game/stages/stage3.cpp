@@ -27,8 +27,13 @@ void Stage3::GameStartEvet() {
   if (engine::alive(gameController)) gameController->SerifShow("st03_start");
 }
 
-// The children of the town wait on the steps for the exercises.
-std::vector<StageCommon::ItemEnableConfig> Stage3::RegisterItems() { return {{WinType::C, "humanC", "", true}}; }
+// The children of the town wait on the steps for the exercises; the living-room window and its
+// lock belong to later days.
+std::vector<StageCommon::ItemEnableConfig> Stage3::RegisterItems() {
+  return {{WinType::C, "humanC", "", true},
+          {WinType::A, "a_window", "", false},
+          {WinType::A, "a_window_input_box", "", false}};
+}
 
 void Stage3::InputWord() {
   if (!engine::alive(gameController)) return;
