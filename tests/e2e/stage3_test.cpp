@@ -138,6 +138,7 @@ TEST_F(Stage3Play, RaisingACupAndTappingAnotherSwapsExactlyThoseTwo) {
       {{1, 2, 1}, "210", 1, {y, b, r}},
       {{0, 1, 1, 2}, "012", -1, {r, b, y}},
   };
+  qm()->UpdObjectData("st03_check_word", "CHECK");  // the caretaker has asked for the cups
   ASSERT_TRUE(tap(std::string(kC) + "c_poster"));
   settle();
   ASSERT_TRUE(tap(std::string(kShown) + "w_c_poster/item_cup"));
