@@ -29,4 +29,12 @@ PointerState pointer() {
   return s;
 }
 
+namespace {
+CanvasPoint (*g_window_to_canvas)(float, float) = nullptr;
+}
+
+CanvasPoint window_to_canvas(float x, float y) { return g_window_to_canvas ? g_window_to_canvas(x, y) : CanvasPoint{x, y}; }
+
+void set_window_to_canvas(CanvasPoint (*convert)(float, float)) { g_window_to_canvas = convert; }
+
 }  // namespace engine::device

@@ -17,4 +17,12 @@ struct PointerState {
 };
 PointerState pointer();
 
+// Window pixels to canvas points for the window on show (identity without one); the runner sets
+// the conversion when it opens its window.
+struct CanvasPoint {
+  float x = 0, y = 0;
+};
+CanvasPoint window_to_canvas(float x, float y);
+void set_window_to_canvas(CanvasPoint (*convert)(float x, float y));
+
 }  // namespace engine::device

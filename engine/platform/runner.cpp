@@ -10,6 +10,7 @@
 #include "engine/ui/input.hpp"
 #include "engine/ui/keys.hpp"
 #include "engine/platform/window_place.hpp"
+#include "engine/platform/device.hpp"
 
 #include <SDL2/SDL.h>
 
@@ -293,6 +294,16 @@ bool run_window(const RunOptions& opt) {
   if (!renderer) return false;
   if (placed && placed->x >= 0 && renderer->window()) SDL_SetWindowPosition(renderer->window(), placed->x, placed->y);
   SceneDrawer drawer(*renderer);
+  // Scripts that read the raw pointer (a dragged magnifier) place things on the canvas.
+  static Renderer* shown_renderer = nullptr;
+  shown_renderer = renderer.get();
+  device::set_window_to_canvas([](float x, float y) {
+    const Vec2 c = shown_renderer ? shown_renderer->window_to_canvas({x, y}) : Vec2{x, y};
+    return device::CanvasPoint{c.x, c.y};
+  });
+  struct Forget {
+    ~Forget() { shown_renderer = nullptr; }
+  } forget;
   KeyInput::instance().window_opened();
   bool audio_opened = false;
   auto& input = PointerInput::instance();

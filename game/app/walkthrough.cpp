@@ -48,7 +48,7 @@ const std::map<std::string, Shape>& shapes() {
   static const std::map<std::string, Shape> m = {
       {"tap", {1, 2}},    {"advance", {0, 1}}, {"select", {1, 1}}, {"back", {0, 0}},  {"wait", {1, 1}},
       {"frames", {1, 1}}, {"until", {2, 4}},   {"expect", {1, 99}}, {"screenshot", {1, 1}},
-      {"key", {1, 1}},    {"type", {1, 1}},    {"compose", {0, 1}},
+      {"key", {1, 1}},    {"type", {1, 1}},    {"compose", {0, 1}},  {"drag", {4, 4}},
   };
   return m;
 }
@@ -114,6 +114,7 @@ bool Walkthrough::parse(const std::string& text, std::vector<WalkStep>& out, std
     };
     if ((words[0] == "wait" || words[0] == "frames") && bad_number(1)) return false;
     if (words[0] == "tap" && words.size() == 3 && (bad_number(1) || bad_number(2))) return false;
+    if (words[0] == "drag" && (bad_number(1) || bad_number(2) || bad_number(3) || bad_number(4))) return false;
     if (words[0] == "advance" && words.size() == 2 && words[1] != "all" && bad_number(1)) return false;
     if (words[0] == "until" && bad_number(words[1] == "state" ? 4 : 3)) return false;
     if (words[0] == "expect" && !expect_kinds.count(words[1])) {

@@ -6,6 +6,8 @@
 //   tap NAME|PATH             tap an object by name (first active match) or path "/Root/Child";
 //                             fails when something else covers it
 //   tap X Y                   tap a point of the 640 x 1136 canvas
+//   drag X1 Y1 X2 Y2          press at a canvas point, move to another over a few frames, release
+//                             (the pointer and the touch reading both)
 //   advance [N|all]           tap the conversation on N lines (default 1; "all": until it closes);
 //                             a tap on a line still typing completes it and does not count
 //   select N|ITEM             select inventory box N (0-9) or the box holding item ITEM

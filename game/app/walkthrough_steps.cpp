@@ -11,6 +11,7 @@
 #include "game/data/query_manager.hpp"
 #include "game/data/sql.hpp"
 #include "game/story/serif_controller.hpp"
+#include "game/util/layout.hpp"
 
 #include <charconv>
 
@@ -43,6 +44,44 @@ bool tap(Object* o, std::string& reason) {
     return false;
   }
   return true;
+}
+
+// A finger pressed at one canvas point, moved to another over kDragFrames frames and lifted: the
+// pointer events go to the UI, and the touch reading follows the same path (drag gimmicks read
+// the touch rather than the UI events).
+constexpr int kDragFrames = 8;
+StepState drag(const WalkStep& s, Walkthrough& w, std::string& reason) {
+  double v[4];
+  for (int i = 0; i < 4; ++i) {
+    const std::string& word = s.words[size_t(i + 1)];
+    auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v[i]);
+    if (ec != std::errc() || end != word.data() + word.size()) {
+      reason = word + " is not a number";
+      return StepState::Failed;
+    }
+  }
+  static std::function<CrossTouch::Reading()> device;
+  const int step = w.step_counter++;
+  if (step == 0) device = CrossTouch::source;
+  const float t = std::min(1.f, float(step) / float(kDragFrames));
+  const engine::Vec2 p{float(v[0] + (v[2] - v[0]) * t), float(v[1] + (v[3] - v[1]) * t)};
+  auto& input = engine::PointerInput::instance();
+  const bool down = step <= kDragFrames;
+  CrossTouch::source = [p, down] {
+    CrossTouch::Reading r;
+    r.button_down = down;
+    r.mouse = p;
+    return r;
+  };
+  if (step == 0) input.down(p);
+  else if (step <= kDragFrames) input.move(p);
+  else if (step == kDragFrames + 1) input.up(p);
+  else {
+    // One more frame with the finger up, then the device's own reading again.
+    CrossTouch::source = device;
+    return StepState::Done;
+  }
+  return StepState::Running;
 }
 
 StepState advance(const WalkStep& s, Walkthrough& w, std::string& reason) {
@@ -187,6 +226,7 @@ StepState answered(const WalkStep& s, Walkthrough& w, std::string& reason) {
 void register_walkthrough_steps() {
   Walkthrough::add_handler("expect answer", answered);
   Walkthrough::add_handler("advance", advance);
+  Walkthrough::add_handler("drag", drag);
   Walkthrough::add_handler("select", select);
   Walkthrough::add_handler("back", back);
   Walkthrough::add_handler("key", key);

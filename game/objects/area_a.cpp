@@ -114,14 +114,14 @@ void w_a_tana::start() {
 void w_a_tana::InitTask(const std::string&) {
   engine::Object* win = GetWin2(WinType::A, "w_a_tana");
   if (!win) win = &obj();
-  const bool open = objects::state_of(queryManager, "item_key") == "USED";
+  const bool open = objects::state_of(queryManager, "item_tanakey") == "USED";
   objects::shown(win->find_child("opened"), open);
   objects::shown(win->find_child("lock"), !open);
   item_rule(win->find_child("item_radiocard"), open);
 }
 
 void w_a_tana::Select() {
-  setItemState("USED", "item_key");
+  setItemState("USED", "item_tanakey");
   InitTask("");
 }
 
@@ -559,6 +559,13 @@ void w_a_diary_picture::OnInequality() {
   if (Stage2* st = services ? services->stage_as<Stage2>() : nullptr) st->FaildDiaryPicture();
 }
 
+// Stage 3: the tomato on the low table.
+void w_a_tabletomato::Check() { objects::talk(services ? services->gameController : nullptr, "STAGE3_トマトつまみ"); }
+
+void w_a_tabletomato::bind(engine::Binder<w_a_tabletomato>& b) {
+  b.inject<&w_a_tabletomato::services>("StageServices").method<&w_a_tabletomato::Check>("Check");
+}
+
 void register_area_a(engine::Registry& r) {
   r.add<a_box>();
   r.add<a_diary>();
@@ -591,6 +598,8 @@ void register_area_a(engine::Registry& r) {
   r.add<w_a_item_diary>();
   r.add<w_a_diary_date>();
   r.add<w_a_diary_picture>();
+  // Stage 3: the tomato on the table
+  r.add<w_a_tabletomato>();
 }
 
 }  // namespace game

@@ -149,7 +149,7 @@ class a_cable : public w_item_use_common {
 class w_a_tana : public w_item_use_common {
  public:
   MZ_SCRIPT(w_a_tana, w_item_use_common);
-  std::string TargetItemName() override { return "item_key"; }
+  std::string TargetItemName() override { return "item_tanakey"; }
   void Select() override;
   void NotSelect() override;
   void InitTask(const std::string& stat) override;
@@ -341,6 +341,15 @@ class w_a_diary_picture : public digit_lock_window {
   const DigitLockRow& row() const override { return rows::w_a_diary_picture; }
   void OnEquality() override;
   void OnInequality() override;
+};
+
+// Stage 3: the tomato of the day before on the low table; its close-up's button says a line.
+class w_a_tabletomato : public engine::Component {
+ public:
+  MZ_SCRIPT(w_a_tabletomato, engine::Component);
+  StageServices* services = nullptr;
+  void Check();
+  static void bind(engine::Binder<w_a_tabletomato>& b);
 };
 
 // Registers the scripts of this file.

@@ -1,5 +1,10 @@
 #include "game/objects/area_b.hpp"
 
+#include "game/stage/stage_services.hpp"
+#include "game/stages/stage3.hpp"
+#include "game/stage/item_controller.hpp"
+#include "game/objects/object_util.hpp"
+
 #include "engine/core/clock.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/timers.hpp"
@@ -74,6 +79,60 @@ void w_b_laundry::InitTask(const std::string&) {
 
 void w_b_laundry::bind(engine::Binder<w_b_laundry>& b) { b.method<&w_b_laundry::InitTask>("InitTask"); }
 
+// Stage 3: the ants and the morning glories.
+bool b_ariup::CheckExec() {
+  if (objects::focused_name(itemController) == "item_mushimegane") return true;
+  objects::talk(gameController, "st03_ari_small");
+  return false;
+}
+
+void w_b_ari::OnShow() { objects::shown(Mushimegane, false); }
+
+void w_b_ari::update() {
+  ItemController* items = services ? services->itemController : nullptr;
+  if (engine::alive(items) && engine::alive(items->ItemFocusObj))
+    objects::shown(Mushimegane, items->ItemFocusObj->name() == "item_mushimegane");
+  if (engine::alive(Mushimegane) && Mushimegane->active_in_hierarchy()) place_crop();
+}
+
+void w_b_ari::place_crop() {
+  if (!engine::alive(MaskRect) || !engine::alive(CropImage) || !engine::alive(SelfRect)) return;
+  const engine::Rect self = SelfRect->world_rect();
+  const engine::Vec2 lens = MaskRect->world_center();
+  // The point of the picture under the lens, relative to the picture's centre.
+  const engine::Vec2 under{lens.x - (self.x + self.w / 2), lens.y - (self.y + self.h / 2)};
+  CropImage->rect().size = {self.w, self.h};
+  CropImage->rect().scale = {kZoom, kZoom};
+  CropImage->set_world_position({lens.x - under.x * kZoom, lens.y - under.y * kZoom});
+}
+
+void w_b_ari::bind(engine::Binder<w_b_ari>& b) {
+  b.inject<&w_b_ari::services>("StageServices")
+      .ref<&w_b_ari::Mushimegane>("Mushimegane")
+      .ref<&w_b_ari::MaskRect>("MaskRect")
+      .ref<&w_b_ari::CropImage>("CropImage")
+      .ref<&w_b_ari::SelfRect>("SelfRect")
+      .method<&w_b_ari::OnShow>("OnShow");
+}
+
+void w_b_morning_glory::InitTask(const std::string&) { objects::shown(obj().find_child("butterflys"), false); }
+
+void w_b_morning_glory::OnShow() {
+  Stage3* st = objects::stage_no(gameController) == 3 && services ? services->stage_as<Stage3>() : nullptr;
+  // Only flowers: the screen object's own line (cmn_b_morning_glory) has been said.
+  if (!st || !st->checkButterfly) return;
+  if (queryManager) queryManager->UpdObjectData("st03_check_butterfly", "CHECK");
+  objects::shown(obj().find_child("butterflys"), true);
+  if (!told_) {
+    told_ = true;
+    objects::talk(gameController, "st03_check_butterfly");
+  }
+}
+
+void w_b_morning_glory::bind(engine::Binder<w_b_morning_glory>& b) {
+  b.method<&w_b_morning_glory::OnShow>("OnShow");
+}
+
 void register_area_b(engine::Registry& r) {
   r.add<b_kamihikoki>();
   r.add<b_laundry>();
@@ -90,6 +149,10 @@ void register_area_b(engine::Registry& r) {
   r.add<b_tomato>();
   r.add<b_mama>();
   r.add<w_b_laundry>();
+  // Stage 3: the ants and the morning glories
+  r.add<b_ariup>();
+  r.add<w_b_ari>();
+  r.add<w_b_morning_glory>();
 }
 
 }  // namespace game

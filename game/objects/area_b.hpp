@@ -105,6 +105,46 @@ class w_b_laundry : public item_common {
   static void bind(engine::Binder<w_b_laundry>& b);
 };
 
+// Stage 3: the ants by the hedge, their close-up with the magnifying glass, the morning glories
+// where the butterflies settle.
+class b_ariup : public item_common {
+ public:
+  MZ_SCRIPT(b_ariup, item_common);
+  void InitTask(const std::string&) override {}
+  // The close-up opens only with the magnifier selected; without it the ants are too small.
+  bool CheckExec() override;
+};
+
+// The ants' close-up: the glass shows while the magnifier is selected (hidden when another item
+// is, kept as it is with none) and draws, inside its lens, the ants' picture enlarged around the
+// point under the lens.
+class w_b_ari : public engine::Component {
+ public:
+  MZ_SCRIPT(w_b_ari, engine::Component);
+  static constexpr float kZoom = 3;
+  StageServices* services = nullptr;
+  engine::Object* Mushimegane = nullptr;  // the glass
+  engine::Object* MaskRect = nullptr;     // its lens (clips what it shows)
+  engine::Object* CropImage = nullptr;    // the enlarged picture inside the lens
+  engine::Object* SelfRect = nullptr;     // the ants' picture in the window
+  void OnShow();
+  void update() override;
+  // Places the enlarged picture so that the point of SelfRect under the lens is at its centre.
+  void place_crop();
+  static void bind(engine::Binder<w_b_ari>& b);
+};
+
+class w_b_morning_glory : public item_common {
+ public:
+  MZ_SCRIPT(w_b_morning_glory, item_common);
+  void InitTask(const std::string&) override;
+  void OnShow();
+  static void bind(engine::Binder<w_b_morning_glory>& b);
+
+ private:
+  bool told_ = false;
+};
+
 // Registers the scripts of this file.
 void register_area_b(engine::Registry& r);
 

@@ -18,7 +18,11 @@ inline constexpr TalkRow d_riverside{.name = "d_riverside"};
 inline constexpr TalkRow d_tree{.name = "d_tree"};
 inline constexpr TalkRow d_woodfence{.name = "d_woodfence"};
 inline constexpr TriggerRow d_benchbox_inputbox{.name = "d_benchbox_inputbox"};
-inline constexpr TriggerRow d_kinchaku_inputbox{.name = "d_kinchaku_inputbox"};
+// Stage 3: the bag's code is the one the ants show through the magnifier.
+inline constexpr TriggerRow d_kinchaku_inputbox{.name = "d_kinchaku_inputbox",
+                                                .clue_object = "item_mushimegane",
+                                                .clue_state = "AVAILABLE",
+                                                .early_line = "st03_kinchaku_early"};
 inline constexpr TriggerRow d_koribox_inputbox{.name = "d_koribox_inputbox"};
 inline constexpr LockRow w_d_batcase_inputbox{.name = "w_d_batcase_inputbox",
                                               .condition_object = "item_ichirocard",
@@ -37,7 +41,7 @@ inline constexpr LockRow w_d_kinchaku_inputbox{.name = "w_d_kinchaku_inputbox",
                                                .area = item_common::WinType::D,
                                                .parent = "w_d_kinchaku",
                                                .open_child = "open",
-                                               .item = "item_key"};
+                                               .item = "item_tanakey"};
 inline constexpr LockRow w_d_keisandoriru_inputbox{.name = "w_d_keisandoriru_inputbox", .wheels = 2};
 inline constexpr LockRow w_d_koribox_inputbox{.name = "w_d_koribox_inputbox",
                                               .condition_object = "item_korired",
@@ -85,6 +89,59 @@ class w_d_koribox_inputbox : public lock_window {
  protected:
   const LockRow& row() const override { return rows::w_d_koribox_inputbox; }
   std::vector<std::string> BehaviourItems() override { return {"item_keisandoriru", "item_chokokuto"}; }
+};
+
+// Stage 3: the bottle on the lot where the barley-tea cups are lined up, and the mark on it.
+// Three cups stand in a row (their values start 2, 0, 1); a tap raises a cup, a tap on another
+// swaps the two (values and pictures) and lowers the raised one, a tap on the raised one only
+// lowers it. The row is checked after every tap against `inputAnswer`.
+class w_d_bottle : public item_common {
+ public:
+  MZ_SCRIPT(w_d_bottle, item_common);
+  static constexpr float kLowered = 92, kRaised = 158;  // a cup's height above the table
+  std::vector<int> inputState{2, 0, 1};
+  std::string inputAnswer = "012";
+  engine::Object* input01 = nullptr;
+  engine::Object* input02 = nullptr;
+  engine::Object* input03 = nullptr;
+  engine::Object* cupStart = nullptr;
+  engine::Object* cupUsed = nullptr;
+  engine::Object* cupClear = nullptr;
+  engine::Object* dBottleStart = nullptr;
+  engine::Object* dBottleUsed = nullptr;
+  engine::Object* dBottleClear = nullptr;
+  bool input_lock = false;
+
+  void InitTask(const std::string&) override {}
+  void Input01() { Input(0); }
+  void Input02() { Input(1); }
+  void Input03() { Input(2); }
+  // The bottle's button: the cups are set out with the cup item.
+  void Check();
+  void BottleMark();
+  // The current row, one digit per cup.
+  std::string current() const;
+  // The cup raised now (0-2), or -1.
+  int raised() const { return raised_; }
+  static void bind(engine::Binder<w_d_bottle>& b);
+
+ private:
+  void Input(int index);
+  engine::Object* cup(int index) const;
+  void set_height(int index, float height);
+  void check_answer();
+  int raised_ = -1;
+};
+
+class w_d_mark : public item_common {
+ public:
+  MZ_SCRIPT(w_d_mark, item_common);
+  void InitTask(const std::string&) override {}
+  void OnShow();
+  static void bind(engine::Binder<w_d_mark>& b);
+
+ private:
+  bool seen_ = false;
 };
 
 // Registers the scripts of this file.

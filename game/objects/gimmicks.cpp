@@ -1,5 +1,9 @@
 #include "game/objects/gimmicks.hpp"
 
+#include <algorithm>
+#include "game/util/layout.hpp"
+#include "engine/platform/device.hpp"
+
 #include "engine/core/timers.hpp"
 #include "engine/ui/widgets.hpp"
 #include "game/objects/object_util.hpp"
@@ -74,10 +78,56 @@ void tomato::NotSelect() {
   objects::talk(gameController, objects::state_of(queryManager, "item_hasami") == "USED" ? "STAGE3_トマトなし" : "STAGE2_ハサミなし");
 }
 
+// Stage 3: the magnifying glass.
+std::function<engine::Vec2(engine::Vec2)> Mushimegane::camera = [](engine::Vec2 p) {
+  const auto c = engine::device::window_to_canvas(p.x, p.y);
+  return engine::Vec2{c.x, c.y};
+};
+
+Mushimegane::ClampEdge Mushimegane::ClampPositionX(float Padding) const {
+  if (!engine::alive(MoveArea)) return {};
+  const float centre = MoveArea->world_center().x;
+  const float half = (MoveArea->world_rect().w - obj().world_rect().w) / 2 - Padding;
+  return {centre - half, centre + half};
+}
+
+Mushimegane::ClampEdge Mushimegane::ClampPositionY(float Padding) const {
+  if (!engine::alive(MoveArea)) return {};
+  const float centre = MoveArea->world_center().y;
+  const float half = (MoveArea->world_rect().h - obj().world_rect().h) / 2 - Padding;
+  return {centre - half, centre + half};
+}
+
+engine::Vec2 Mushimegane::clamped(engine::Vec2 p) const {
+  const ClampEdge x = ClampPositionX(0), y = ClampPositionY(0);
+  return {std::clamp(p.x, x.Min - kSideSlack, x.Max + kSideSlack), std::clamp(p.y, y.Min - kTopSlack, y.Max + kSideSlack)};
+}
+
+void Mushimegane::update() {
+  switch (CrossTouch::GetTouch()) {
+    case TouchInfo::Ended:
+    case TouchInfo::Canceled: TouchBegan = false; break;
+    case TouchInfo::Began: TouchBegan = true; break;
+    case TouchInfo::Moved:
+      if (TouchBegan) {
+        const Vector3 w = CrossTouch::GetTouchWorldPosition(camera);
+        obj().set_world_position(clamped({w.x, w.y}));
+      }
+      break;
+    default: break;
+  }
+}
+
+void Mushimegane::bind(engine::Binder<Mushimegane>& b) {
+  b.member<&Mushimegane::TouchBegan>("TouchBegan").ref<&Mushimegane::MoveArea>("MoveArea");
+}
+
 void register_gimmicks(engine::Registry& r) {
   r.add<cool_spot>();
   r.add<swing>();
   r.add<tomato>();
+  // Stage 3: the magnifying glass
+  r.add<Mushimegane>();
 }
 
 }  // namespace game

@@ -4,6 +4,8 @@
 // (stages 2 and 3).
 #include "game/objects/item_use_common.hpp"
 
+#include <functional>
+
 namespace game {
 
 class cool_spot : public w_item_use_common {
@@ -37,6 +39,34 @@ class tomato : public w_item_use_common {
   void Select() override;
   void NotSelect() override;
   void InitTask(const std::string& stat) override;
+};
+
+// Stage 3: the magnifying glass the player drags over the ants' close-up. Once per frame it
+// reads the touch: a touch that begins may drag; while it moves the glass jumps to the finger,
+// held within `MoveArea` widened by 150 on each side (100 above). A resting finger moves nothing.
+class Mushimegane : public engine::Component {
+ public:
+  MZ_SCRIPT(Mushimegane, engine::Component);
+  // The allowed range on one axis.
+  struct ClampEdge {
+    float Min = 0, Max = 0;
+  };
+  static constexpr float kSideSlack = 150, kTopSlack = 100;
+
+  bool TouchBegan = false;
+  engine::Object* MoveArea = nullptr;
+  // Window points to canvas points (the main camera): the shown window's conversion by default.
+  static std::function<engine::Vec2(engine::Vec2)> camera;
+
+  // The clamp edges of `MoveArea` on x and on y (canvas, y down: Min is the top) for a glass of
+  // this size; both {0, 0} without a move area.
+  ClampEdge ClampPositionX(float Padding) const;
+  ClampEdge ClampPositionY(float Padding) const;
+  // Where the glass goes for a finger at `p` (canvas).
+  engine::Vec2 clamped(engine::Vec2 p) const;
+
+  void update() override;
+  static void bind(engine::Binder<Mushimegane>& b);
 };
 
 // Registers the scripts of this file.

@@ -1,5 +1,7 @@
 #include "game/objects/pickups.hpp"
 
+#include "game/objects/object_util.hpp"
+
 #include "engine/core/log.hpp"
 #include "engine/core/scene.hpp"
 #include "game/stage/game_controller.hpp"
@@ -61,6 +63,20 @@ void get_item_cloth_01::before_talk() {
 
 void get_item_cloth_01::bind(engine::Binder<get_item_cloth_01>& b) {
   b.ref<&get_item_cloth_01::cloth>("cloth").ref<&get_item_cloth_01::g_cloth>("g_cloth");
+}
+
+void get_item_cup::before_talk() {
+  if (!engine::alive(cCup))
+    if (engine::Object* poster = GetScreenObject(WinType::C, "c_poster")) cCup = poster->find_child("c_cup");
+  hide(cCup);
+}
+
+bool get_item_cup::ShouldTask() {
+  if (objects::stage_no(gameController) == 3 && objects::state_of(queryManager, "st03_check_word") != "CHECK") {
+    talk("st03_cup_early");
+    return false;
+  }
+  return get_item_talking::ShouldTask();
 }
 
 void get_item_cup::bind(engine::Binder<get_item_cup>& b) { b.ref<&get_item_cup::cCup>("cCup"); }

@@ -77,7 +77,14 @@ class get_item_cup : public get_item_talking {
 
  protected:
   std::string conversation() const override { return "st03_get_cup"; }
-  void before_talk() override { hide(cCup); }
+  // The cups shown below the poster on the steps go with them (the poster's own child when the
+  // scene names no other).
+  void before_talk() override;
+
+ public:
+  // In stage 3 the cups are the caretaker's: they are taken once he has asked for them (after the
+  // watchword); before, the children leave them.
+  bool ShouldTask() override;
 };
 
 class get_item_dish_01 : public get_item_talking {

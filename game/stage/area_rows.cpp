@@ -11,6 +11,8 @@ constexpr AreaStageRow kRows[] = {
     {.area = 'A', .stage = 1, .path = "a_table", .on = true},
     {.area = 'A', .stage = 1, .path = "a_limit", .on = true},
     {.area = 'A', .stage = 1, .path = "next", .on = false},
+    // Stage 3: the tomato of the day before on the low table
+    {.area = 'A', .stage = 3, .path = "a_tabletomato", .on = true},
     {.area = 'A', .stage = 4, .path = "a_toolbox", .on = true},
     {.area = 'A', .stage = 5, .path = "a_riceball", .on = true},
     {.area = 'A', .stage = 5, .path = "a_diary", .on = true},
@@ -33,6 +35,11 @@ constexpr AreaStageRow kRows[] = {
     {.area = 'B', .stage = 2, .path = "b_laundry_key", .on = true},
     {.area = 'B', .stage = 2, .path = "b_mama", .on = true},
     {.area = 'B', .stage = 2, .path = "next", .on = false},
+    // Stage 3: father's toolbox on the veranda, the ants by the stepping stones
+    {.area = 'B', .stage = 3, .path = "b_toolbox", .on = true},
+    {.area = 'B', .stage = 3, .path = "b_ariup", .on = true},
+    {.area = 'B', .stage = 3, .path = "b_calendar", .on = false},
+    {.area = 'B', .stage = 3, .path = "b_kibako_inputbox", .on = false},
     {.area = 'B', .stage = 4, .path = "b_morning_glory", .on = false},
     {.area = 'B', .stage = 4, .path = "b_wood_01", .on = true},
     {.area = 'B', .stage = 4, .path = "b_papa_01", .on = true},
@@ -60,6 +67,8 @@ constexpr AreaStageRow kRows[] = {
     {.area = 'D', .stage = 3, .path = "d_bridge/bridge", .on = false},
     {.area = 'D', .stage = 3, .path = "d_hole", .on = false},
     {.area = 'D', .stage = 3, .path = "d_bottle", .on = true},
+    // Stage 3: the drawstring bag on the pipes
+    {.area = 'D', .stage = 3, .path = "d_kinchaku", .on = true},
     {.area = 'D', .stage = 3, .path = "d_bridge", .on = true, .what = AreaStageRow::What::raycast},
     {.area = 'D', .stage = 4, .path = "d_tree", .on = false},
     {.area = 'D', .stage = 4, .path = "d_fence", .on = false},

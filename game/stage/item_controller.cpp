@@ -112,7 +112,11 @@ void ItemController::ItemGet(engine::Object* item, const std::vector<engine::Obj
   }
   engine::log::info("game", "{}", name);
   engine::Object* icon = icon_named(name);
+  // Frames and the boxes' tap cycles change together: a box whose frame went off starts its
+  // cycle again, so its next tap selects it rather than opening a close-up while another item
+  // keeps the focus.
   all_frames_off();
+  clear_all_flags();
   if (engine::Object* box = first_free_box(); box && icon) {
     icon->set_parent(box, false);
     icon->rect().pos = {0, 0};

@@ -2,6 +2,7 @@
 
 #include "game/stages/stage1.hpp"
 #include "game/stages/stage2.hpp"
+#include "game/stages/stage3.hpp"
 #include "game/stages/stage_common.hpp"
 #include "game/stages/stage_query.hpp"
 
@@ -14,6 +15,8 @@ void register_stages_types() {
   r.add<Stage1>();
   // Stage 2: the diary, the scissors and the tomato
   r.add<Stage2>();
+  // Stage 3: the watchword and the butterflies
+  r.add<Stage3>();
 }
 
 }  // namespace game

@@ -14,6 +14,8 @@ constexpr StageName kNames[] = {
     st7::useGlass,
     st8::ballLeave, st8::ballGet,
     st12::EnableChochin,
+    // Stage 3: the boys and the girl of later stages
+    st5::insectNum, st5::battleWin, st6::useRedGlass,
 };
 
 std::string script_of(const StageName& n) { return "Stage" + std::to_string(n.stage); }

@@ -42,7 +42,14 @@ inline constexpr StageName checkBoys{5, "checkBoys", StageName::Kind::flag};
 inline constexpr StageName treeIce{5, "treeIce", StageName::Kind::flag};
 inline constexpr StageName boys{5, "boys", StageName::Kind::flag};
 inline constexpr StageName EnableBeetle{5, "EnableBeetle", StageName::Kind::event};
+// Stage 3: the boys' insect battle of stage 5
+inline constexpr StageName insectNum{5, "insectNum", StageName::Kind::flag};
+inline constexpr StageName battleWin{5, "battleWin", StageName::Kind::flag};
 }  // namespace st5
+// Stage 3: the girl's red glass of stage 6
+namespace st6 {
+inline constexpr StageName useRedGlass{6, "useRedGlass", StageName::Kind::flag};
+}
 // Stage 7.
 namespace st7 {
 inline constexpr StageName useGlass{7, "useGlass", StageName::Kind::flag};

@@ -111,14 +111,14 @@ TEST_F(Stage1ItemUse, TheShelfDoorOpensWithTheKeyAndOnlyWithIt) {
 
   qm()->dbManager->execute(
       "INSERT INTO ObjectDataSource (name_jp, name, stat, section_data, action_data, trigger_data) VALUES (?, ?, ?, ?, ?, ?)",
-      {std::string("鍵"), std::string("item_key"), std::string(), std::string("B"), std::string("Get"), std::string()});
-  engine::Object* key = find("/Canvas/UI/Hiddenbox")->add_child("item_key");
+      {std::string("鍵"), std::string("item_tanakey"), std::string(), std::string("D"), std::string("Get"), std::string()});
+  engine::Object* key = find("/Canvas/UI/Hiddenbox")->add_child("item_tanakey");
   key->add_component<engine::Image>();
   key->add_component<engine::Button>()->on_click.add([this, key] { items()->ItemUse(key); });
-  items()->ItemGet(std::string("item_key"), {}, false);
-  select("item_key");
+  items()->ItemGet(std::string("item_tanakey"), {}, false);
+  select("item_tanakey");
   tap_window("w_a_tana/lock");
-  EXPECT_EQ(qm()->GetObjectData("item_key"), "USED");
+  EXPECT_EQ(qm()->GetObjectData("item_tanakey"), "USED");
   EXPECT_TRUE(shown(std::string(kShown) + "w_a_tana/opened"));
   EXPECT_FALSE(shown(std::string(kShown) + "w_a_tana/lock"));
   EXPECT_EQ(held()[0], "");

@@ -139,6 +139,12 @@ TEST_F(StageGame, ConversationsAreRelayedToTheStage) {
 
 TEST_F(StageGame, StageClearShowsTheResultAndCountsTheNextStage) {
   start_stage(3);
+  // The stage's opening conversation is read to its end first, as in play.
+  for (int i = 0; i < 40 && shown("/Canvas/SerifWindow/SerifArea"); ++i) {
+    tap("/Canvas/SerifWindow/SerifArea/Tap_area");
+    advance(0.3f);
+  }
+  ASSERT_FALSE(shown("/Canvas/SerifWindow/SerifArea"));
   gc()->OnStageClearEvent();
   EXPECT_TRUE(logged("OnStageClearEvent"));
   EXPECT_TRUE(shown("/Canvas/ResultWindow"));

@@ -101,6 +101,26 @@ TEST_F(StageInventory, TheSecondTapOpensTheItemsCloseUp) {
   EXPECT_EQ(ui()->currentObjectName, "item_pod");
 }
 
+TEST_F(StageInventory, AnItemObtainedWhileAnotherIsSelectedRestartsThatBoxsCycle) {
+  items()->ItemGet(std::string("item_pod"), {}, false);
+  settle();
+  ASSERT_TRUE(tap(box(0) + "/item_pod"));
+  settle();
+  ASSERT_EQ(items()->ItemFocusObj->name(), "item_pod");
+  items()->ItemGet(std::string("item_cable"), {}, true);
+  settle();
+  ASSERT_TRUE(shown(kUpItem));
+  ASSERT_TRUE(tap("/Canvas/UpRoot/UpItem/Close"));
+  settle();
+  EXPECT_EQ(frame(0), kOff) << "the new item took the frame";
+  // The pot's box looks unselected, so its next tap selects it: no close-up behind another focus.
+  ASSERT_TRUE(tap(box(0) + "/item_pod"));
+  settle();
+  EXPECT_FALSE(shown(kUpItem));
+  EXPECT_EQ(items()->ItemFocusObj ? items()->ItemFocusObj->name() : "", "item_pod");
+  EXPECT_EQ(frame(0), kOn);
+}
+
 TEST_F(StageInventory, SlotsNeverCompact) {
   for (auto* n : {"item_pod", "item_cable", "item_chopsticks"}) items()->ItemGet(std::string(n), {}, false);
   items()->ItemUsed(find(box(1) + "/item_cable"));

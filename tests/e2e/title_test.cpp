@@ -169,9 +169,10 @@ TEST_F(Screens, WithTheShippedContentOnlyBuiltStagesAreOffered) {
   EXPECT_FALSE(game::StageManager::IsBuilt(13)) << "no script, no rows";
   ASSERT_TRUE(load("StageSelectScene"));
   frames(1);
-  const int last = game::StageManager::LastBuilt();
-  ASSERT_GE(last, 1);
-  std::string expected = "O" + std::string(size_t(last - 1), 'L') + std::string(size_t(12 - last), 'S');
+  ASSERT_GE(game::StageManager::LastBuilt(), 1);
+  // Stages are built in any order: each built one waits locked, the others are still coming.
+  std::string expected = "O";
+  for (int st = 2; st <= 12; ++st) expected += game::StageManager::IsBuilt(st) ? 'L' : 'S';
   EXPECT_EQ(marks(), expected);
 }
 

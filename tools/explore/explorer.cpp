@@ -18,6 +18,7 @@
 #include "game/scenes/stage_manager.hpp"
 #include "game/stage/item_controller.hpp"
 #include "game/stages/stage_common.hpp"
+#include "game/util/input_dialogs.hpp"
 #include "engine/ui/typewriter.hpp"
 #include "game/story/serif_controller.hpp"
 
@@ -254,6 +255,9 @@ struct Driver {
           why = "no box holds " + item;
           return false;
         }
+      } else if (line.rfind("wait ", 0) == 0) {
+        walk.pop_back();
+        wait(std::stof(line.substr(5)));
       } else if (line.rfind("tap ", 0) == 0) {
         if (!tap(find(line.substr(4)))) {
           why = line.substr(4) + " cannot be tapped";
@@ -345,6 +349,36 @@ struct Driver {
         if (!a.empty()) out.push_back(a);
       }
     }
+    // The typed-word prompt: like a lock, its answer and one wrong word, each entered; or closed.
+    if (auto* kb = engine::SceneManager::instance().find_component<game::SoftKeyboard>(true);
+        kb && engine::alive(kb) && kb->obj().active_in_hierarchy() && !kb->answerText.empty()) {
+      auto key_for = [kb](const std::string& ch) -> Object* {
+        for (auto* b : kb->inputKeyList)
+          if (b && b->obj().active_self())
+            if (Object* t = b->obj().find_child("Text"))
+              if (auto* label = t->get_component<engine::Text>(); label && label->text == ch) return &b->obj();
+        return nullptr;
+      };
+      const std::vector<std::string> chars = game::utf8_chars(kb->answerText);
+      Action right, wrong;
+      bool typed = !chars.empty();
+      for (const auto& ch : chars)
+        if (Object* k = key_for(ch)) right.push_back("tap " + k->path());
+        else typed = false;
+      if (kb->enterButton && typed) {
+        right.push_back("tap " + kb->enterButton->obj().path());
+        out.push_back(right);
+        for (auto* b : kb->inputKeyList)
+          if (b && b->obj().active_self() && &b->obj() != key_for(chars[0])) {
+            wrong = {"tap " + b->obj().path(), "tap " + kb->enterButton->obj().path()};
+            break;
+          }
+        if (!wrong.empty()) out.push_back(wrong);
+      }
+      if (kb->closeButton) out.push_back({"tap " + kb->closeButton->obj().path()});
+    }
+    // Windows that answer a player who only looks for a while (the curve mirror).
+    if (Object* show = find(kUpWindowShow); show && !show->children().empty()) out.push_back({"wait 3.5"});
     for (auto& w : split(game::Walkthrough::open_windows(), ' '))
       if (!w.empty()) seen.insert("win " + w);
     return out;

@@ -112,6 +112,7 @@ TEST(WalkFileNumbers, NumbersThatAreNotFiniteAndNotNegativeAreRefusedWithTheirLi
       {"frames -1", "\"-1\""},          {"frames x", "\"x\""},         {"tap 10 nan", "\"nan\""},
       {"tap -3 10", "\"-3\""},          {"advance -2", "\"-2\""},      {"until visible /A nan", "\"nan\""},
       {"until scene Game -1", "\"-1\""}, {"until state a_x OPEN inf", "\"inf\""},
+      {"drag 10 20 30 nan", "\"nan\""}, {"drag -1 20 30 40", "\"-1\""},
   };
   for (auto [step, names] : refused) {
     std::vector<WalkStep> steps;
@@ -123,10 +124,10 @@ TEST(WalkFileNumbers, NumbersThatAreNotFiniteAndNotNegativeAreRefusedWithTheirLi
   std::vector<WalkStep> steps;
   std::string error;
   EXPECT_TRUE(Walkthrough::parse("wait 0\nwait 1.5\nframes 3\ntap 0 1135\nadvance all\nadvance 2\n"
-                                 "until visible /A 0.5\nuntil state a_x OPEN 20\ntap Button\n",
+                                 "until visible /A 0.5\nuntil state a_x OPEN 20\ntap Button\ndrag 320 420 322 516\n",
                                  steps, error))
       << error;
-  EXPECT_EQ(steps.size(), 9u);
+  EXPECT_EQ(steps.size(), 10u);
 }
 
 }  // namespace

@@ -118,6 +118,9 @@ TEST_F(Families, ALockTriggerOpensItsWindowUntilItsLockIsOpen) {
       {"a_kibako_inputbox", "", true},          {"a_kibako_inputbox", "OPEN", false},
       {"g_woodbox_inputbox", "NOT_OPEN", true}, {"g_woodbox_inputbox", "OPEN", false},
       {"e_repairbox_inputbox", "OPEN", false},
+      // Stage 3: the drawstring bag and father's toolbox
+      {"d_kinchaku_inputbox", "", true},        {"d_kinchaku_inputbox", "OPEN", false},
+      {"b_toolbox_inputbox", "", true},         {"b_toolbox_inputbox", "OPEN", false},
   };
   for (const Row& r : rows) {
     set_state(r.script, r.state);
