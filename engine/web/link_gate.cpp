@@ -1,5 +1,6 @@
 #include "engine/web/link_gate.hpp"
 
+#include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 
 #include <SDL2/SDL.h>
@@ -124,6 +125,11 @@ bool open(std::string_view url) {
     return false;
   }
   if (opener_slot()) return opener_slot()(std::string(url));
+  if (Engine::instance().headless) {
+    // Scripted and headless runs never start a browser or a mail client on the machine.
+    log::info(kCh, "headless run: not opened: {}", shown);
+    return true;
+  }
   if (SDL_OpenURL(std::string(url).c_str()) != 0) {
     log::warn(kCh, "the system could not open {}: {}", shown, SDL_GetError());
     return false;

@@ -10,7 +10,8 @@
 // a second recipient, ...) is refused with a log line that says why, and nothing is opened.
 //
 // An allowed address goes to the opener: by default the system's (SDL_OpenURL, the browser or
-// mail client of the desktop or phone); tests install a recording opener instead. Main thread.
+// mail client of the desktop or phone); tests install a recording opener instead. A headless run
+// opens nothing (the address is logged). Main thread.
 #include <functional>
 #include <string>
 #include <string_view>
