@@ -275,10 +275,9 @@ struct WebView::Page : public litehtml::document_container {
     pending_error = true;
     error_code = code;
     error_message = message;
-    const int gen = generation;
+    // A short notice in place of the page, so the window does not stay blank.
     show("<html><body style='background:#f4f1ea;color:#555;text-align:center;font-size:22px'>"
          "<p style='margin-top:80px'>ページを読み込めませんでした</p></body></html>");
-    generation = gen;
   }
 
   int width_now() const { return std::max(1, int(std::lround(view->view_rect().w))); }
