@@ -34,8 +34,9 @@ inline constexpr std::string_view script = "script";
 inline constexpr std::string_view settings = "settings";
 inline constexpr std::string_view sql = "sql";
 inline constexpr std::string_view ui = "ui";
+inline constexpr std::string_view web = "web";
 inline constexpr std::string_view all[] = {ads,  anim,   audio,  bundle, dialogue, game,     http,
-                                           prefs, render, scene, script, settings, sql, ui};
+                                           prefs, render, scene, script, settings, sql, ui, web};
 }  // namespace ch
 bool is_known_channel(std::string_view name);
 

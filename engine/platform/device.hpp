@@ -1,6 +1,8 @@
 #pragma once
 // What the game may ask about the device it runs on, without reaching the platform layer itself:
 // the model (on the desktop, the platform's name), the language, and the raw pointer state.
+#include <functional>
+#include <optional>
 #include <string>
 
 namespace engine::device {
@@ -24,5 +26,17 @@ struct CanvasPoint {
 };
 CanvasPoint window_to_canvas(float x, float y);
 void set_window_to_canvas(CanvasPoint (*convert)(float x, float y));
+
+// Whether the device has a network connection: an interface other than loopback is up and has an
+// address. `set_reachability` forces the answer (tests; nullopt asks the system again).
+bool internet_reachable();
+void set_reachability(std::optional<bool> forced);
+
+// The system clipboard. Without a video device (headless runs) the text is kept in the process,
+// so clipboard_text() still reads it back. `set_clipboard_sink` receives every text instead of
+// the system (tests; empty restores the system). False when the system refused the text.
+bool set_clipboard_text(const std::string& text);
+std::string clipboard_text();
+void set_clipboard_sink(std::function<bool(const std::string&)> sink);
 
 }  // namespace engine::device

@@ -350,6 +350,14 @@ bool run_window(const RunOptions& opt) {
           if (e.motion.which == SDL_TOUCH_MOUSEID || !(e.motion.state & SDL_BUTTON_LMASK)) break;
           input.queue(PointerInput::Kind::Move, renderer->window_to_canvas({float(e.motion.x), float(e.motion.y)}));
           break;
+        case SDL_MOUSEWHEEL: {
+          if (e.wheel.which == SDL_TOUCH_MOUSEID || e.wheel.y == 0) break;
+          int mx = 0, my = 0;
+          SDL_GetMouseState(&mx, &my);
+          const float lines = float(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
+          input.queue(PointerInput::Kind::Wheel, renderer->window_to_canvas({float(mx), float(my)}), lines);
+          break;
+        }
         case SDL_FINGERDOWN:
         case SDL_FINGERUP:
         case SDL_FINGERMOTION: {

@@ -2,6 +2,7 @@
 
 #include "engine/core/object.hpp"
 #include "engine/core/scene.hpp"
+#include "engine/render/drawable.hpp"
 #include "engine/ui/widgets.hpp"
 
 #include <SDL2/SDL_image.h>
@@ -137,6 +138,9 @@ void SceneDrawer::draw_object(Object* o, float alpha, const Anchor& parent) {
       tp.tint = button_tint;
       r_.draw_text(txt->text, st, pl.dst, tp, txt->visible_chars);
       ++draws_;
+    } else if (auto* own = dynamic_cast<Drawable*>(c.get())) {
+      own->draw(r_, pl.dst, dp);
+      ++draws_;
     }
   }
   const bool mask = [&] {
@@ -229,6 +233,9 @@ struct DigestWalk {
         d.pod(t->valign);
         d.pod(t->line_spacing);
         d.pod(t->wrap);
+      } else if (auto* own = dynamic_cast<const Drawable*>(c.get())) {
+        draws = true;
+        d.pod(own->digest());
       }
     }
     if (draws) {

@@ -110,7 +110,12 @@ void PointerInput::up(Vec2 p) {
     drag_target_ = nullptr;
     return;
   }
+  DragHandler* tapped = drag_target_;
   drag_target_ = nullptr;
+  if (alive(tapped)) {
+    Object* over = raycast(p);
+    if (over && drag_handler_of(over) == tapped) tapped->on_tap(p);
+  }
   Button* b = pressed_;
   pressed_ = nullptr;
   if (!alive(b)) return;
@@ -120,6 +125,11 @@ void PointerInput::up(Vec2 p) {
   PointerTrigger* ht;
   if (hit) handler_of(hit, &hb, &ht);
   if (hit && hb == b) b->click();
+}
+
+void PointerInput::wheel(Vec2 p, float lines) {
+  Object* hit = raycast(p);
+  if (DragHandler* d = hit ? drag_handler_of(hit) : nullptr) d->on_wheel(p, lines);
 }
 
 void PointerInput::tap(Vec2 p) {
@@ -149,7 +159,7 @@ bool PointerInput::tap_object(Object* o) {
   return ok;
 }
 
-void PointerInput::queue(Kind k, Vec2 p) { queue_.push_back({k, p}); }
+void PointerInput::queue(Kind k, Vec2 p, float lines) { queue_.push_back({k, p, lines}); }
 
 void PointerInput::process_queue() {
   auto evs = std::move(queue_);
@@ -159,6 +169,7 @@ void PointerInput::process_queue() {
       case Kind::Down: down(e.p); break;
       case Kind::Move: move(e.p); break;
       case Kind::Up: up(e.p); break;
+      case Kind::Wheel: wheel(e.p, e.lines); break;
     }
   }
 }

@@ -25,6 +25,8 @@ class PointerInput {
   void down(Vec2 p);
   void move(Vec2 p);
   void up(Vec2 p);
+  // The mouse wheel at a point: goes to the drag handler under it, if any.
+  void wheel(Vec2 p, float lines);
   // down and up at once at a point / at an object's centre. Returns false when the object is
   // not the topmost hit there (something covers it, or it is not a raycast target).
   void tap(Vec2 p);
@@ -34,15 +36,15 @@ class PointerInput {
   bool reachable(Object* o) const;
 
   // Window events wait here for the frame's input phase.
-  enum class Kind { Down, Move, Up };
-  void queue(Kind k, Vec2 p);
+  enum class Kind { Down, Move, Up, Wheel };
+  void queue(Kind k, Vec2 p, float lines = 0);
   void process_queue();
   void reset();
   bool has_pending() const { return !queue_.empty(); }
   static constexpr float kDragThreshold = 12.f;
 
  private:
-  struct Ev { Kind kind; Vec2 p; };
+  struct Ev { Kind kind; Vec2 p; float lines; };
   std::vector<Ev> queue_;
   Button* pressed_ = nullptr;
   DragHandler* drag_target_ = nullptr;

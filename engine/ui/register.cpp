@@ -7,6 +7,7 @@
 #include "engine/ui/keys.hpp"
 #include "engine/ui/loop_list.hpp"
 #include "engine/ui/widgets.hpp"
+#include "engine/web/web_view.hpp"
 
 namespace engine {
 
@@ -27,6 +28,7 @@ void register_engine_types() {
   r.add<LoopListView>();
   r.add<Typewriter>();
   r.add<BackKey>();
+  r.add<WebView>();
 }
 
 }  // namespace engine

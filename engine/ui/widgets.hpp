@@ -112,6 +112,10 @@ class DragHandler : public Component {
   virtual void on_begin_drag(Vec2) {}
   virtual void on_drag(Vec2 /*pos*/, Vec2 /*delta*/) {}
   virtual void on_end_drag(Vec2) {}
+  // A press and release without a drag in between, over this handler (a tap on a web page).
+  virtual void on_tap(Vec2) {}
+  // The mouse wheel over this handler: `lines` > 0 scrolls towards the top.
+  virtual void on_wheel(Vec2 /*pos*/, float /*lines*/) {}
 };
 
 // The full-screen tinted cover drawn over everything else each frame (fades draw with it).

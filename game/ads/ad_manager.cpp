@@ -115,7 +115,7 @@ std::string system_language_name() {
   return "Unknown";
 }
 
-std::string settings_url(int installsend) {
+std::string server_base() {
   const AppSettings& s = AppSettings::current();
   std::string host = s.DOMAIN;
   if (host.empty()) return {};
@@ -130,6 +130,19 @@ std::string settings_url(int installsend) {
     base = "https://" + host;
   }
   while (!base.empty() && base.back() == '/') base.pop_back();
+  return base;
+}
+
+bool server_is_loopback() {
+  const std::string base = server_base();
+  const size_t p = base.find("://");
+  return p != std::string::npos && is_loopback(std::string_view(base).substr(p + 3));
+}
+
+std::string settings_url(int installsend) {
+  const AppSettings& s = AppSettings::current();
+  const std::string base = server_base();
+  if (base.empty()) return {};
   return base + "/app/" + std::string(AppSettings::APPNAME) + "/init.php?installsend=" + std::to_string(installsend) +
          "&os=android&version=" + std::string(AppSettings::VERSION) + "&bundle=" + s.BUNDLE +
          "&lang=" + system_language_name();

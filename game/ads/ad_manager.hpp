@@ -74,6 +74,11 @@ std::string system_language_name();
 // "https://" + DOMAIN (or DOMAIN with its own scheme for a loopback development server) + the path
 // and query keys; empty when DOMAIN is empty.
 std::string settings_url(int installsend);
+// "https://" + DOMAIN (or the loopback development server with its scheme), without a trailing
+// "/"; empty when DOMAIN is empty. The in-house ads page lives under it too.
+std::string server_base();
+// The maker's server is a development server on this machine.
+bool server_is_loopback();
 
 class AppInit : public engine::Component {
  public:

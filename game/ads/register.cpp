@@ -5,6 +5,8 @@
 #include "game/ads/ad_manager.hpp"
 #include "game/ads/ad_overlay.hpp"
 #include "game/ads/analytics.hpp"
+#include "game/ads/jisha_ads.hpp"
+#include "game/ads/outward_links.hpp"
 #include "game/ads/video_ads.hpp"
 
 namespace game {
@@ -21,6 +23,13 @@ void register_ads_types() {
   r.add<AppTracking>();
   r.add<AttributionConnect>();
   r.add<AnalyticsStart>();
+  r.add<JishaAds>();
+  r.add<JishaAdsView>();
+  r.add<MyWebview>();
+  r.add<Sns>();
+  r.add<LineShere>();
+  r.add<ReviewManager>();
+  r.add<CopyNotice>();
 }
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include "engine/platform/bundle.hpp"
 #include "engine/platform/prefs.hpp"
 #include "engine/platform/runner.hpp"
+#include "engine/web/link_gate.hpp"
 #include "game/app/registration.hpp"
 #include "game/app/shortcuts.hpp"
 #include "game/data/app_settings.hpp"
@@ -40,6 +41,8 @@ void prepare_engine(const fs::path& data_dir) {
   engine::Prefs::instance().set_folder(data_dir);
   // The maker's settings, overridable by a settings file in the data folder.
   AppSettings::current() = AppSettings::load(AppSettings::shipped_file(), data_dir);
+  // Every outward link (the web view's too) passes the gate with the settings' allow-list.
+  engine::links::set_allow_list({AppSettings::current().LINK_HOSTS, AppSettings::current().MAIL_ADDRESS});
 }
 
 int run_app(const CommandLine& cl) {

@@ -211,7 +211,13 @@ bool AppSettings::apply_text(std::string_view text, const std::string& source) {
     else if (key == "SHEET_MAX_BYTES") ok = read_number(v, 1024L, 64L * 1024 * 1024, next.SHEET_MAX_BYTES);
     else if (key == "SHEET_ROW_LIMIT_FACTOR") ok = read_number(v, 1L, 1000L, next.SHEET_ROW_LIMIT_FACTOR);
     else if (key == "FIRST_START_BUDGET_SECONDS") ok = read_number(v, 1.0, 600.0, next.FIRST_START_BUDGET_SECONDS);
-    else if (key == "APPLY_CHECK") {
+    else if (key == "LINK_HOSTS") {
+      ok = v.is_array() && std::all_of(v.begin(), v.end(), [](const json& h) { return h.is_string(); });
+      if (ok) next.LINK_HOSTS = v.get<std::vector<std::string>>();
+    } else if (key == "SHARE_URLS") {
+      ok = v.is_object() && std::all_of(v.begin(), v.end(), [](const json& u) { return u.is_string(); });
+      if (ok) next.SHARE_URLS = v.get<std::map<std::string, std::string>>();
+    } else if (key == "APPLY_CHECK") {
       ok = v.is_boolean();
       if (ok) next.APPLY_CHECK = v.get<bool>();
     } else {
@@ -235,6 +241,8 @@ bool AppSettings::apply_text(std::string_view text, const std::string& source) {
       engine::log::error("settings", "settings file {}: \"{}\" must be {}; it keeps its value", source, key,
                          load_type ? "\"Remote\" or \"Local\""
                          : key == "APPLY_CHECK" ? "true or false"
+                         : key == "LINK_HOSTS" ? "a list of host names"
+                         : key == "SHARE_URLS" ? "an object of addresses by service"
                          : number ? "a number in its range"
                                   : "a text");
     } else {

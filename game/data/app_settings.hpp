@@ -13,9 +13,11 @@
 // Main thread only. `current()` is the settings of this run, loaded by MainController.
 #include <array>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace game {
 
@@ -66,6 +68,13 @@ class AppSettings {
   std::string DEVELOPPER_iOS_URL, DEVELOPPER_ANDROID_URL;
   std::string LINE_URL, TWITTER_URL;
   std::string PRIVASY_URL;
+  // The hosts an outward https link may go to (the maker's pages, the store, the social and
+  // messenger pages); every other address is refused by the link gate. mailto: goes to
+  // MAIL_ADDRESS only.
+  std::vector<std::string> LINK_HOSTS;
+  // Share pages by service ("line", "twitter"): an https address in which "{text}" stands for the
+  // share text, percent-encoded. A service without one shares through the clipboard only.
+  std::map<std::string, std::string> SHARE_URLS;
 
   // Ad unit ids: 16 lowercase hex digits each, one per platform and format.
   std::string REWARD_iOS_ID, REWARD_ANDROID_ID;

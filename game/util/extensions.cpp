@@ -20,7 +20,16 @@ std::string Utilitie::device_model() { return engine::device::model(); }
 bool Utilitie::IsIPad() const { return IsIPadModel(device_model()); }
 
 void Utilitie::bind(engine::Binder<Utilitie>& b) {
-  b.method<&Utilitie::IsIPad>("IsIPad").method<&Utilitie::FireLogCall>("FireLog");
+  b.method<&Utilitie::IsIPad>("IsIPad")
+      .method<&Utilitie::FireLogCall>("FireLog")
+      .method<&Utilitie::sns_open_call>("sns_open")
+      .method<&Utilitie::store_open_call>("store_open")
+      .method<&Utilitie::privacy_open_call>("privacy_open")
+      .method<&Utilitie::OpenMailerCall>("OpenMailer")
+      .method<&Utilitie::Android_sns_SendCall>("Android_sns_Send")
+      .method<&Utilitie::open_url_call>("open_url")
+      .method<&Utilitie::line_open_call>("line_open")
+      .property<&Utilitie::shares>("shares");
 }
 
 int culture_compare(std::string_view a, std::string_view b) {

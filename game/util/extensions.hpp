@@ -31,6 +31,26 @@ class Utilitie : public engine::Component {
   static void FireLog(const std::string& name);
   void FireLogCall(const std::string& name) { FireLog(name); }  // the by-name form
 
+  // Outward links (game/ads/outward_links.hpp): each goes through the link gate.
+  // The social page: LINE_URL for "line", TWITTER_URL for "twitter", nothing for any other.
+  static void sns_open(const std::string& sns);
+  static void store_open();    // ANDROID_STORE_URL
+  static void privacy_open();  // PRIVASY_URL
+  static void OpenMailer();    // the contact mail
+  // The share routine (for `service`'s share page when the settings name one).
+  static void Android_sns_Send();
+  static void share(const std::string& service);
+  static bool open_url(const std::string& url);
+  // By-name forms.
+  void sns_open_call(const std::string& sns) { sns_open(sns); }
+  void store_open_call() { store_open(); }
+  void privacy_open_call() { privacy_open(); }
+  void OpenMailerCall() { OpenMailer(); }
+  void Android_sns_SendCall() { Android_sns_Send(); }
+  bool open_url_call(const std::string& url) { return open_url(url); }
+  void line_open_call() { sns_open("line"); }
+  int shares = 0;  // share routines finished in this run
+
   static void bind(engine::Binder<Utilitie>& b);
 };
 

@@ -6,6 +6,7 @@
 // the file is there and from built-in answers otherwise:
 //   /app/<app>/init.php?installsend=..   DIR/init.json, else an answer with ads on
 //   /app/qorads.php?appid=..              DIR/ads.html, else a small in-house ads page
+//   /app/ads/NAME.svg (or .png)            DIR/NAME.svg, else the game's icon NAME (its pictures)
 //   ...?tqx=out:csv&sheet=NAME            DIR/NAME.csv, else the game's own sheet NAME
 // It prints the address it listens on and a settings.json for the game's data folder that points
 // the game at it, then logs every request on one line. Ctrl-C stops it.
@@ -47,14 +48,39 @@ constexpr const char* kDefaultInit =
     R"({"apply":"0","tenjin":"0","jisha_webview":"1","pause_limit_secound":"30","menu_limit_secound":"10",)"
     R"("menu_limit_count":"3","ads_kidou":"1"})";
 
-constexpr const char* kDefaultAds = R"(<!doctype html>
-<html lang="ja"><head><meta charset="utf-8"><title>おしらせ</title></head>
-<body style="font-family:sans-serif;background:#FBF5E6;color:#3A2C2A;text-align:center">
-<h1>ミナモ坂からのおしらせ</h1>
-<p>これは開発用の自社広告ページです。</p>
-<p><a href="https://www.example.com/">ほかのゲームを見る</a></p>
+// The in-house ads page: pictures (the game's own icons, served below), Japanese text and links
+// to the maker's pages, in the look of the game.
+constexpr const char* kDefaultAds = R"HTML(<!doctype html>
+<html lang="ja"><head><meta charset="utf-8"><title>おしらせ</title>
+<style>
+body { margin: 0; padding: 12px 14px; background: #fbf5e6; color: #3a2c2a; font-size: 22px; line-height: 1.5; }
+h1 { font-size: 30px; color: #d2553f; text-align: center; margin: 6px 0 10px 0; }
+.lead { text-align: center; margin: 0 0 14px 0; }
+.card { background: #ffffff; border: 2px solid #f0dcc0; border-radius: 18px; padding: 12px; margin: 0 0 14px 0; }
+.card h2 { font-size: 24px; color: #2b3a4a; margin: 4px 0 6px 0; }
+.card img { float: left; margin: 4px 12px 4px 0; }
+.card p { margin: 0; font-size: 20px; }
+.clear { clear: both; }
+a.go { display: block; background: #4fb0d6; color: #ffffff; text-decoration: none; text-align: center; font-size: 24px;
+       padding: 12px; border-radius: 14px; margin: 8px 24px; }
+.small { font-size: 16px; color: #8a7a6a; text-align: center; }
+</style></head>
+<body>
+<h1>なつやすみの あたらしい なぞとき</h1>
+<p class="lead"><img src="/app/ads/shaved_ice.svg" width="72" height="72"> <img src="/app/ads/wind_chime.svg" width="72" height="72"> <img src="/app/ads/fireworks.svg" width="72" height="72"></p>
+<div class="card"><img src="/app/ads/black_cat.svg" width="96" height="96">
+<h2>ネコと ひみつの 坂道</h2>
+<p>ミナモ坂の 作者が つくった つぎの 脱出ゲーム。まいごの ネコを 追いかけて、町の なぞを とこう。</p>
+<div class="clear"></div></div>
+<div class="card"><img src="/app/ads/watermelon_slice.svg" width="96" height="96">
+<h2>スイカわり 大作戦</h2>
+<p>海の家の スイカが きえた！ ヒントを あつめて、はんにんを 見つけよう。</p>
+<div class="clear"></div></div>
+<a class="go" href="https://www.example.com/games">ほかの ゲームを 見る</a>
+<a class="go" href="https://play.example.com/store/apps/dev?id=1234567890123456789">ストアで さがす</a>
+<p class="small">開発用の 自社広告ページです</p>
 </body></html>
-)";
+)HTML";
 
 void usage() {
   std::fprintf(stderr, "usage: mz_devserver [--folder DIR] [--port N]\n");
@@ -110,6 +136,18 @@ int main(int argc, char** argv) {
     std::string body;
     if (!read_file(folder / "ads.html", body)) body = kDefaultAds;
     res.set_content(body, "text/html; charset=utf-8");
+  });
+  // The pictures of the in-house ads page: DIR/NAME.svg or .png, else the game's icon NAME.
+  const fs::path icons = fs::path(MZ_CONTENT_DIR) / "art" / "icons";
+  server.Get(R"(/app/ads/([A-Za-z0-9_-]+)\.(svg|png))", [&](const httplib::Request& req, httplib::Response& res) {
+    const std::string name = req.matches[1], ext = req.matches[2];
+    std::string body;
+    if (read_file(folder / (name + "." + ext), body) || (ext == "svg" && read_file(icons / (name + ".svg"), body))) {
+      res.set_content(body, ext == "svg" ? "image/svg+xml" : "image/png");
+      return;
+    }
+    res.status = 404;
+    res.set_content("no picture " + name + "\n", "text/plain");
   });
   // The spreadsheet export: any path with "tqx=out:csv&sheet=NAME".
   server.Get(R"(/.*)", [&](const httplib::Request& req, httplib::Response& res) {

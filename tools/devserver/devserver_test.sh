@@ -19,4 +19,7 @@ curl -s "$base/spreadsheets/d/dev/gviz/tq?tqx=out:csv&sheet=HINT" | head -1 | gr
 code=$(curl -s -o /dev/null -w '%{http_code}' "$base/x?tqx=out:csv&sheet=../../etc/passwd")
 [ "$code" = 404 ] || { echo "a path-like sheet name got $code"; exit 1; }
 curl -s "$base/app/qorads.php?appid=x" | grep -q '<html' || { echo "no ads page"; exit 1; }
+curl -s "$base/app/ads/wind_chime.svg" | grep -q '<svg' || { echo "no picture of the ads page"; exit 1; }
+code=$(curl -s -o /dev/null -w '%{http_code}' "$base/app/ads/..%2F..%2Fsettings%2Fapp.svg")
+[ "$code" = 404 ] || { echo "a path-like picture name got $code"; exit 1; }
 exit 0
