@@ -49,6 +49,7 @@ const std::map<std::string, Shape>& shapes() {
       {"tap", {1, 2}},    {"advance", {0, 1}}, {"select", {1, 1}}, {"back", {0, 0}},  {"wait", {1, 1}},
       {"frames", {1, 1}}, {"until", {2, 4}},   {"expect", {1, 99}}, {"screenshot", {1, 1}},
       {"key", {1, 1}},    {"type", {1, 1}},    {"compose", {0, 1}},  {"drag", {4, 4}},
+      {"play", {1, 1}},
   };
   return m;
 }
@@ -134,7 +135,7 @@ bool Walkthrough::parse(const std::string& text, std::vector<WalkStep>& out, std
   return true;
 }
 
-bool Walkthrough::load(const fs::path& file, std::string& error) {
+bool Walkthrough::load_steps(const fs::path& file, std::vector<WalkStep>& out, std::string& error, int depth) {
   std::ifstream in(file);
   if (!in) {
     error = "cannot read " + file.string();
@@ -142,14 +143,36 @@ bool Walkthrough::load(const fs::path& file, std::string& error) {
   }
   std::stringstream ss;
   ss << in.rdbuf();
-  file_ = file;
-  folder_ = file.parent_path();
-  steps_.clear();
-  if (!parse(ss.str(), steps_, error)) {
+  std::vector<WalkStep> steps;
+  if (!parse(ss.str(), steps, error)) {
     error = file.string() + ": " + error;
     return false;
   }
+  for (WalkStep& st : steps) {
+    if (st.words[0] != "play") {
+      st.file = file;
+      out.push_back(std::move(st));
+      continue;
+    }
+    // A walk that plays itself, directly or through others, would never end.
+    if (depth >= 8) {
+      error = file.string() + ":" + std::to_string(st.line) + ": " + st.text + ": walks play each other too deep (a loop?)";
+      return false;
+    }
+    const fs::path played = file.parent_path() / st.words[1];
+    if (!load_steps(played, out, error, depth + 1)) {
+      error = file.string() + ":" + std::to_string(st.line) + ": " + st.text + ": " + error;
+      return false;
+    }
+  }
   return true;
+}
+
+bool Walkthrough::load(const fs::path& file, std::string& error) {
+  file_ = file;
+  folder_ = file.parent_path();
+  steps_.clear();
+  return load_steps(file, steps_, error, 0);
 }
 
 StepState Walkthrough::run_step(const WalkStep& s, std::string& reason) {
@@ -298,7 +321,7 @@ StepState Walkthrough::run_step(const WalkStep& s, std::string& reason) {
 std::string Walkthrough::current_step() const {
   if (index_ >= steps_.size()) return file_.string() + ": after its last step";
   const WalkStep& s = steps_[index_];
-  return file_.string() + ":" + std::to_string(s.line) + ": " + s.text;
+  return (s.file.empty() ? file_ : s.file).string() + ":" + std::to_string(s.line) + ": " + s.text;
 }
 
 bool Walkthrough::before_frame() {
@@ -315,7 +338,7 @@ bool Walkthrough::before_frame() {
     if (st == StepState::Running) return true;
     if (st == StepState::Failed) {
       failed_ = true;
-      failure_ = file_.string() + ":" + std::to_string(s.line) + ": " + s.text + ": " + reason;
+      failure_ = (s.file.empty() ? file_ : s.file).string() + ":" + std::to_string(s.line) + ": " + s.text + ": " + reason;
       return false;
     }
     ++index_;

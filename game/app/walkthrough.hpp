@@ -32,6 +32,9 @@
 //                             object shaking or moving, or another scene
 //   expect log TEXT...        a log line contains TEXT
 //   expect pref KEY VALUE     a preference has that value (as text)
+//   play FILE.walk            the steps of another walk file (a name relative to this file's
+//                             folder), in place; its "#!" lines are not read. Chapters of the
+//                             whole game are played in one run this way.
 //   screenshot FILE.png       writes the current frame (a relative name: into shots_folder,
 //                             which `minamozaka --play` sets from --shots, default
 //                             build/walkthrough-shots)
@@ -53,6 +56,7 @@ struct WalkStep {
   int line = 0;
   std::string text;                 // the line as written
   std::vector<std::string> words;   // split on spaces
+  std::filesystem::path file;       // the walk file it was read from (a played one for its steps)
 };
 
 // What a step needs done over frames: called before each frame until it returns Done or Failed.
@@ -110,6 +114,9 @@ class Walkthrough {
   bool step_begun_ = false;
   bool failed_ = false;
   std::string failure_;
+
+  // Reads FILE's steps into out, the steps of the files it plays in their place.
+  static bool load_steps(const std::filesystem::path& file, std::vector<WalkStep>& out, std::string& error, int depth);
 };
 
 }  // namespace game

@@ -397,6 +397,9 @@ struct Checker {
       std::vector<game::WalkStep> steps;
       std::string error;
       if (!game::Walkthrough::parse(read(e.path()), steps, error)) report(rel(e.path()), error);
+      for (auto& st : steps)
+        if (st.words[0] == "play" && !fs::exists(e.path().parent_path() / st.words[1]))
+          report(rel(e.path()), "line " + std::to_string(st.line) + ": plays " + st.words[1] + ", which does not exist");
     }
   }
 };

@@ -130,5 +130,36 @@ TEST(WalkFileNumbers, NumbersThatAreNotFiniteAndNotNegativeAreRefusedWithTheirLi
   EXPECT_EQ(steps.size(), 10u);
 }
 
+// A walk that plays others: their steps in place, each failure naming the file and line it comes
+// from; a missing file and walks that play each other are refused at load, naming the line.
+TEST_F(CommandLineTest, AWalkPlaysOtherWalksInPlaceAndNamesTheirLines) {
+  fs::create_directories(dir.path() / "ch");
+  std::ofstream(dir.path() / "whole.walk") << "#! --scene Game --stage 1\nwait 1\nplay ch/one.walk\nwait 3\n";
+  std::ofstream(dir.path() / "ch" / "one.walk") << "#! --stage 7\n# chapter one\nframes 2\nplay two.walk\n";
+  std::ofstream(dir.path() / "ch" / "two.walk") << "wait 2\n";
+  Walkthrough walk;
+  std::string error;
+  ASSERT_TRUE(walk.load(dir.path() / "whole.walk", error)) << error;
+  // The steps run in the order written, and the first one names its own file.
+  EXPECT_NE(walk.current_step().find("whole.walk:2: wait 1"), std::string::npos) << walk.current_step();
+
+  struct Bad {
+    const char* what;
+    const char* text;
+    const char* names;
+  } bad[] = {
+      {"a missing file", "wait 1\nplay nowhere.walk\n", "bad.walk:2: play nowhere.walk: cannot read"},
+      {"a walk that plays itself", "play bad.walk\n", "too deep"},
+  };
+  for (const Bad& b : bad) {
+    SCOPED_TRACE(b.what);
+    std::ofstream(dir.path() / "bad.walk") << b.text;
+    Walkthrough w;
+    std::string e;
+    EXPECT_FALSE(w.load(dir.path() / "bad.walk", e));
+    EXPECT_NE(e.find(b.names), std::string::npos) << e;
+  }
+}
+
 }  // namespace
 }  // namespace game
