@@ -325,8 +325,15 @@ void AdNetwork::refresh_view(AdFormat f) {
   if (!changed) return;
   if (presenter) {
     const uint64_t gen = g_generation.load();
-    post_to_main([presenter, p, gen] {
-      if (gen == g_generation.load()) presenter(p);
+    // The view's look is read as it reaches the screen: an extra parameter set after creation
+    // (the adaptive banner switched off) holds even when the load beat it to the worker thread.
+    post_to_main([this, presenter, p, gen]() mutable {
+      if (gen != g_generation.load()) return;
+      {
+        std::lock_guard lock(mutex_);
+        p.adaptive = views_[p.format].adaptive;
+      }
+      presenter(p);
     });
   }
   if (p.visible && l.displayed) l.displayed(p.unit);
