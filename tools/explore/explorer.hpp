@@ -10,11 +10,15 @@
 // focused item, the open windows, the tappable objects on display (the screen and what the
 // windows show) and the stage script's bound properties; equal states are merged.
 //
-// Every state is reached by replaying its action path from a fresh start (a new engine, a
-// freshly seeded save), so nothing of an earlier path leaks into it; the replay of the parent is
-// checked against the parent's recorded state, so a stage that plays differently twice is
-// reported, not trusted. Jobs run in worker processes (each its own engine: the engine's single
-// instances are process-wide), one batch per breadth-first level.
+// The search runs in a tree of processes: a process holding a state forks a child per action,
+// and the child plays it on an exact copy-on-write copy of the engine, the scene and the save
+// (each process has its own copy of the database file). A visited set in shared memory merges
+// equal states across processes, so every state is expanded once, depth first; the processes
+// that play at once are the workers (`jobs`). The state graph is recorded, and whether each state
+// reaches the clear, the dead ends and the shortest paths are worked out from the graph. As a
+// check on the copies, sampled paths are replayed from a fresh start (a new engine, a freshly
+// seeded save) and must meet the same state after every action; a stage that plays differently
+// is reported, not trusted.
 //
 // Per stage it reports the states visited, whether the clear is reachable, every dead end (a
 // state from which the clear cannot be reached) with its shortest path written as a walk file,
@@ -38,6 +42,10 @@ struct Options {
   // A walk file whose taps, selections, Back presses and waits are played after the chapter
   // opening: its end is where the search starts (a long stage explored from a checkpoint).
   std::filesystem::path from;
+  int replays = 6;
+  // Forks below a process that started fresh before a state is left to a new process that
+  // replays its path (a long chain of forks makes every fork dearer).
+  int generations = 12;  // sampled paths replayed from a fresh start against the search's states
 };
 
 // What one stage came to.
@@ -46,11 +54,12 @@ struct Report {
   bool capped = false;  // the caps stopped the search
   size_t errors = 0;    // paths that could not be played (a replay that differed)
   size_t states = 0, dead_ends = 0;
+  size_t replays = 0, replay_mismatches = 0;  // sampled paths that did / did not replay the same
   double seconds = 0;
 };
 
 // Explores one stage, writes its report, walk files and states under out/stageN and prints the
-// report. Each batch of jobs runs in forked worker processes.
+// report.
 Report explore(int stage, const Options& opt);
 // The stages that ship content, decided as the stage select decides "built".
 std::vector<int> built_stages();
