@@ -375,24 +375,39 @@ struct Driver {
       for (Object* o : ts)
         if (show && o->path().rfind(show->path() + "/", 0) == 0) out.push_back({"select " + item, "tap " + o->path()});
     }
+    // A lock: set to its answer; and a wrong code tried and the wheels turned back where they
+    // were (the last wheel first, so that the way back never passes the answer). A wrong code
+    // left on the wheels is the same closed lock to every later action, since setting the answer
+    // turns each wheel to it from wherever it stands; turning them back keeps the wheels' stray
+    // positions from multiplying every state that follows.
     for (game::InputBox* ib : locks) {
       const int n = int(std::count_if(ib->AddressSprites.begin(), ib->AddressSprites.end(),
                                       [](const std::string& s) { return !s.empty(); }));
       if (n <= 0 || ib->answers.empty()) continue;
-      std::vector<std::vector<int>> settings = {ib->answers};
-      std::vector<int> wrong = ib->answers;
-      wrong[0] = (wrong[0] + 1) % n;
-      settings.push_back(wrong);
-      for (const auto& want : settings) {
-        Action a;
-        for (size_t i = 0; i < want.size() && i < ib->Locknums.size() && i < ib->input_btns.size(); ++i) {
-          if (!ib->input_btns[i]) continue;
-          const int steps = ((want[i] - ib->Locknums[i]) % n + n) % n;
-          for (int s = 0; s < steps; ++s) a.push_back("tap " + ib->input_btns[i]->obj().path());
-          seen.insert("obj " + ib->input_btns[i]->obj().name());
+      const size_t wheels = std::min({ib->answers.size(), ib->Locknums.size(), ib->input_btns.size()});
+      std::vector<int> at(ib->Locknums.begin(), ib->Locknums.begin() + long(wheels));
+      bool passes_answer = false;  // a tap of the wrong try that would open the lock on its way
+      auto turn = [&](Action& a, size_t i, int to) {
+        if (!ib->input_btns[i]) return;
+        seen.insert("obj " + ib->input_btns[i]->obj().name());
+        for (int steps = ((to - at[i]) % n + n) % n; steps > 0; --steps) {
+          a.push_back("tap " + ib->input_btns[i]->obj().path());
+          at[i] = (at[i] + 1) % n;
+          if (std::equal(at.begin(), at.end(), ib->answers.begin())) passes_answer = true;
         }
-        if (!a.empty()) out.push_back(a);
-      }
+      };
+      const std::vector<int> from = at;
+      Action open;
+      for (size_t i = 0; i < wheels; ++i) turn(open, i, ib->answers[size_t(i)]);
+      if (!open.empty()) out.push_back(open);
+      at = from;
+      std::vector<int> wrong(ib->answers.begin(), ib->answers.begin() + long(wheels));
+      wrong[0] = (wrong[0] + 1) % n;
+      Action tried;
+      for (size_t i = 0; i < wheels; ++i) turn(tried, i, wrong[i]);
+      const bool left_wrong = passes_answer;
+      for (size_t i = wheels; i-- > 0 && !left_wrong;) turn(tried, i, from[i]);
+      if (!tried.empty() && !passes_answer) out.push_back(tried);
     }
     for (auto& w : split(game::Walkthrough::open_windows(), ' '))
       if (!w.empty()) seen.insert("win " + w);
@@ -479,15 +494,22 @@ struct Driver {
   // images show (a lock's wheels), the texts on display and every script property the registry
   // binds. Hidden texts are left out: the game writes a panel's text before it shows it, so the
   // last line of a closed conversation is nothing a player can meet again.
+  static inline std::string* sig_dump = nullptr;  // when set, every part of the signature, for finding what splits states
   static void scene_sig(const Object* o, uint64_t& h, bool visible) {
-    auto mix = [&h](std::string_view s) {
+    auto mix = [&h, o](std::string_view s) {
       for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
       h = (h ^ 0xff) * 1099511628211ull;
+      if (sig_dump) *sig_dump += o->path() + " " + std::string(s) + "\n";
     };
     visible = visible && o->active_self();
     mix(o->name());
     mix(o->active_self() ? "1" : "0");
     for (auto& c : o->components()) {
+      // Where the last conversation ended: set anew when the next one starts, and read only
+      // while one is on show (a settled state never is).
+      if (auto* sc = dynamic_cast<const game::SerifController*>(c.get());
+          sc && !(sc->SerifArea && sc->SerifArea->active_in_hierarchy()))
+        continue;
       if (auto* im = dynamic_cast<const engine::Image*>(c.get())) mix(im->src);
       if (auto* tx = dynamic_cast<const engine::Text*>(c.get()); tx && visible) mix(tx->text);
       if (auto* ib = dynamic_cast<const game::InputBox*>(c.get()))
@@ -659,6 +681,13 @@ struct Search {
       std::vector<Action> acts;
       if (!clear && engine::SceneManager::instance().active_scene() == "Game") acts = d.actions();
       record("S\t" + hex(h) + "\t" + (clear ? "1" : "0") + "\t" + field(key) + "\t" + field(join(d.walk, '\n')) + "\n");
+      if (const char* dump = std::getenv("MZ_EXPLORE_SIG_DUMP")) {
+        std::string text;
+        Driver::sig_dump = &text;
+        Driver::scene_key();
+        Driver::sig_dump = nullptr;
+        std::ofstream(fs::path(dump) / (hex(h) + ".txt")) << text;
+      }
       seen_record(d, h);
       if (acts.empty()) {
         record("C\t" + hex(h) + "\n");
@@ -1131,6 +1160,7 @@ Report explore(int stage, const Options& opt) {
   auto& edges = g.edges;
   std::set<std::string>& seen = g.seen;
   rep.states = states.size();
+  rep.resumed = resumed;
   rep.seconds = std::chrono::duration<double>(clock::now() - t0).count();
   if (g.start == Graph::none) {
     std::printf("stage %d: the search could not start%s%s\n", stage, errors.empty() ? "" : ": ",

@@ -55,6 +55,7 @@ struct Report {
   size_t errors = 0;    // paths that could not be played (a replay that differed)
   size_t states = 0, dead_ends = 0;
   size_t replays = 0, replay_mismatches = 0;  // sampled paths that did / did not replay the same
+  size_t resumed = 0;  // states taken up by a new process that replayed their path
   double seconds = 0;
 };
 
