@@ -20,6 +20,7 @@
 #include "game/objects/input_box.hpp"
 #include "game/scenes/stage_manager.hpp"
 #include "game/stage/item_controller.hpp"
+#include "game/stage/upwin_controller.hpp"
 #include "game/stages/stage_common.hpp"
 #include "engine/ui/typewriter.hpp"
 #include "game/story/serif_controller.hpp"
@@ -191,7 +192,7 @@ struct Driver {
         return false;
       }
     for (const std::string& line : from) walk.push_back(line);
-    settle();
+    settle({});
     return true;
   }
 
@@ -252,10 +253,24 @@ struct Driver {
   // Lets the game answer: advances every conversation to its end and waits, on game time, until
   // nothing on display and no routine has changed for kQuietChunks chunks and no timer is
   // pending (bounded: 30 s of game time).
-  void settle() {
+  bool something_to_tap() const {
+    std::vector<game::InputBox*> locks;
+    if (!targets(locks).empty() || !locks.empty()) return true;
+    Object* back = find("Back");
+    return back && tappable(back);
+  }
+  void settle(const std::vector<std::string>& running_before) {
+    // A routine the action started (a meal being eaten, a pause before a window closes) is a
+    // change to come even while nothing on display moves: the action is not over until it has
+    // ended, unless it goes on for kRoutineWait chunks (a loop, like a fan that keeps turning).
+    constexpr int kRoutineWait = 50;
+    auto started_ended = [&running_before] {
+      std::vector<std::string> now = engine::Routines::instance().running_names();
+      return std::includes(running_before.begin(), running_before.end(), now.begin(), now.end());
+    };
     std::string last = quick_key();
     int quiet = 0;
-    for (int round = 0; round < 150 && quiet < kQuietChunks; ++round) {
+    for (int round = 0; round < 150; ++round) {
       if (talking()) {
         walk.push_back("advance all");
         for (int n = 0; n < 400 && talking(); ++n) {
@@ -266,6 +281,9 @@ struct Driver {
         quiet = 0;
         continue;
       }
+      // Nothing to tap at all (a blocker over the screen while a window changes) is a pause,
+      // not a state a player is left in.
+      if (quiet >= kQuietChunks && (round >= kRoutineWait || (started_ended() && something_to_tap()))) break;
       wait(kChunk);
       std::string k = quick_key();
       if (k == last && engine::Timers::instance().pending() == 0) {
@@ -279,8 +297,9 @@ struct Driver {
 
   // Runs one action's lines; false (with why) when a line cannot be done.
   bool run(const Action& a, std::string& why) {
+    const std::vector<std::string> before = engine::Routines::instance().running_names();
     if (!run_lines(a, why)) return false;
-    settle();
+    settle(before);
     return true;
   }
   bool run_lines(const Action& a, std::string& why) {
@@ -399,15 +418,28 @@ struct Driver {
       const std::vector<int> from = at;
       Action open;
       for (size_t i = 0; i < wheels; ++i) turn(open, i, ib->answers[size_t(i)]);
+      // Already showing the answer (set while the lock would not yet open): a whole turn of the
+      // first wheel enters it again.
+      if (open.empty() && ib->input_btns[0])
+        for (int k = 0; k < n; ++k) open.push_back("tap " + ib->input_btns[0]->obj().path());
       if (!open.empty()) out.push_back(open);
       at = from;
+      passes_answer = false;
       std::vector<int> wrong(ib->answers.begin(), ib->answers.begin() + long(wheels));
       wrong[0] = (wrong[0] + 1) % n;
       Action tried;
       for (size_t i = 0; i < wheels; ++i) turn(tried, i, wrong[i]);
-      const bool left_wrong = passes_answer;
-      for (size_t i = wheels; i-- > 0 && !left_wrong;) turn(tried, i, from[i]);
-      if (!tried.empty() && !passes_answer) out.push_back(tried);
+      if (passes_answer || tried.empty()) continue;  // no wrong code on the way from here
+      // Back where they were, unless the way back passes the answer (then they stay wrong).
+      Action back = tried;
+      const std::vector<int> at_wrong = at;
+      for (size_t i = wheels; i-- > 0;) turn(back, i, from[i]);
+      if (passes_answer) {
+        at = at_wrong;
+        out.push_back(tried);
+      } else {
+        out.push_back(back);
+      }
     }
     for (auto& w : split(game::Walkthrough::open_windows(), ' '))
       if (!w.empty()) seen.insert("win " + w);
@@ -462,8 +494,8 @@ struct Driver {
     std::string k = game::Walkthrough::open_windows() + "|" + std::string(talking() ? "T" : "-") + "|";
     // Routines and timers still running (game time): a wait that shows nothing is still a change
     // to come, so the state is not the same as one without it.
-    k += "r" + std::to_string(engine::Routines::instance().count()) + "t" +
-         std::to_string(engine::Timers::instance().pending()) + "|";
+    for (const std::string& r : engine::Routines::instance().running_names()) k += r + ",";
+    k += "t" + std::to_string(engine::Timers::instance().pending()) + "|";
     std::vector<game::InputBox*> locks;
     for (Object* o : targets(locks)) k += o->path() + ",";
     for (auto& i : held_items()) k += i + ",";
@@ -484,6 +516,13 @@ struct Driver {
         k += ";";
       }
     return k;
+  }
+  // The windows Back goes back through (the stack under the window on top, too).
+  static std::string window_stack() {
+    auto* up = engine::SceneManager::instance().find_component<game::UpwinController>(true);
+    if (!up || !engine::alive(up)) return {};
+    return join(up->LIFO, ',') + "/" + join(up->TEMPORARY_LIFO, ',') + "/" + up->currentScreen +
+           (up->TEMPORARY_SCREEN ? "/" + *up->TEMPORARY_SCREEN : std::string());
   }
   static std::string focus() {
     auto* ic = engine::SceneManager::instance().find_component<game::ItemController>(true);
@@ -534,7 +573,7 @@ struct Driver {
     return buf;
   }
   std::string key() const {
-    return db_key() + "|focus=" + focus() + "|props=" + props_key() + "|" + quick_key() + "|scene=" +
+    return db_key() + "|focus=" + focus() + "|props=" + props_key() + "|stack=" + window_stack() + "|" + quick_key() + "|scene=" +
            engine::SceneManager::instance().active_scene() + "|sig=" + scene_key();
   }
   bool cleared() const {
@@ -587,6 +626,7 @@ std::string unfield(std::string s) {
 }
 
 std::string key_difference(const std::string& a, const std::string& b);
+void dump_signature(const std::string& name);
 
 struct Search {
   Shared* sh = nullptr;
@@ -681,13 +721,7 @@ struct Search {
       std::vector<Action> acts;
       if (!clear && engine::SceneManager::instance().active_scene() == "Game") acts = d.actions();
       record("S\t" + hex(h) + "\t" + (clear ? "1" : "0") + "\t" + field(key) + "\t" + field(join(d.walk, '\n')) + "\n");
-      if (const char* dump = std::getenv("MZ_EXPLORE_SIG_DUMP")) {
-        std::string text;
-        Driver::sig_dump = &text;
-        Driver::scene_key();
-        Driver::sig_dump = nullptr;
-        std::ofstream(fs::path(dump) / (hex(h) + ".txt")) << text;
-      }
+      dump_signature(hex(h));
       seen_record(d, h);
       if (acts.empty()) {
         record("C\t" + hex(h) + "\n");
@@ -922,50 +956,70 @@ std::string key_difference(const std::string& a, const std::string& b) {
   return "equal";
 }
 
+// With MZ_EXPLORE_SIG_DUMP set (a folder): every part of the scene's signature, for finding what
+// splits two states that should be one.
+void dump_signature(const std::string& name) {
+  const char* dump = std::getenv("MZ_EXPLORE_SIG_DUMP");
+  if (!dump) return;
+  std::string text;
+  Driver::sig_dump = &text;
+  Driver::scene_key();
+  Driver::sig_dump = nullptr;
+  std::ofstream(fs::path(dump) / (name + ".txt")) << text;
+}
+
 std::string replay_one(Driver& d, const Replay& r) {
   std::string why;
   if (!d.fresh_start(why)) return why;
-  if (const std::string k = d.key(); k != r.keys[0]) return "the start differs: " + key_difference(r.keys[0], k);
+  if (const std::string k = d.key(); k != r.keys[0]) {
+    dump_signature(hex(hash_key(r.keys[0])) + "-replay");
+    return "the start differs: " + key_difference(r.keys[0], k);
+  }
   for (size_t i = 0; i < r.path.size(); ++i) {
     if (!d.run(r.path[i], why)) return "action " + std::to_string(i + 1) + " (" + enc_action(r.path[i]) + "): " + why;
-    if (const std::string k = d.key(); k != r.keys[i + 1])
+    if (const std::string k = d.key(); k != r.keys[i + 1] && (dump_signature(hex(hash_key(r.keys[i + 1])) + "-replay"), true))
       return "after action " + std::to_string(i + 1) + " (" + enc_action(r.path[i]) + ") the state differs: " +
              key_difference(r.keys[i + 1], k);
   }
   return {};
 }
 
-// Plays the replays in up to `workers` processes; "" for each that reached every state again.
+// Plays each replay in a new process (a fresh start is a fresh process: some of the game's
+// set-up happens once per process), up to `workers` at once; "" for each that reached every
+// state again.
 std::vector<std::string> run_replays(const std::vector<Replay>& rs, int workers, int stage, const fs::path& pristine,
                                      const fs::path& scratch, const std::vector<std::string>& from,
                                      const fs::path& from_file) {
-  workers = std::max(1, std::min<int>(workers, int(rs.size())));
-  std::vector<pid_t> pids;
-  for (int w = 0; w < workers; ++w) {
-    std::fflush(nullptr);
-    pid_t pid = fork_game();
+  workers = std::max(1, workers);
+  std::set<pid_t> running;
+  for (size_t i = 0; i <= rs.size(); ++i) {
+    while (!running.empty() && (running.size() >= size_t(workers) || i == rs.size())) {
+      const pid_t done = waitpid(-1, nullptr, 0);
+      if (done <= 0) break;
+      running.erase(done);
+    }
+    if (i == rs.size()) break;
+    const pid_t pid = fork_game();
     if (pid == 0) {
       Driver d;
       d.stage = stage;
       d.pristine = pristine;
-      d.data = scratch / ("w" + std::to_string(w));
+      d.data = scratch / ("w" + std::to_string(i));
       d.from = from;
       d.from_file = from_file;
-      std::ofstream out(scratch / ("r" + std::to_string(w)));
-      for (size_t i = size_t(w); i < rs.size(); i += size_t(workers)) out << "R " << field(replay_one(d, rs[i])) << "\n";
+      std::ofstream out(scratch / ("r" + std::to_string(i)));
+      out << "R " << field(replay_one(d, rs[i])) << "\n";
       out.close();
       std::fflush(nullptr);
       _exit(0);
     }
-    pids.push_back(pid);
+    if (pid > 0) running.insert(pid);
   }
-  for (pid_t p : pids) waitpid(p, nullptr, 0);
-  std::vector<std::string> out(rs.size(), "the worker process ended early");
-  for (int w = 0; w < workers; ++w) {
-    std::ifstream in(scratch / ("r" + std::to_string(w)));
+  std::vector<std::string> out(rs.size(), "the replay's process ended early");
+  for (size_t i = 0; i < rs.size(); ++i) {
+    std::ifstream in(scratch / ("r" + std::to_string(i)));
     std::string line;
-    for (size_t i = size_t(w); i < rs.size() && std::getline(in, line); i += size_t(workers))
-      out[i] = line.size() > 2 ? unfield(line.substr(2)) : std::string();
+    if (std::getline(in, line)) out[i] = line.size() > 2 ? unfield(line.substr(2)) : std::string();
   }
   return out;
 }
