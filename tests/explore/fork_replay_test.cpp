@@ -4,9 +4,10 @@
 // that many states are taken up again by a new process replaying their path: every replay must
 // meet the searched state after each action, and the sampled paths too.
 //
-// And a stage whose play does not start afresh each time (a fixture script that keeps a count of
-// scene loads in a static, which the engine's reset does not clear, and hides its object on every
-// second load) must not be trusted: the replays tell the difference and the stage is not proven.
+// And a stage that a forked copy does not carry over exactly must not be trusted: a fixture
+// script remembers the process it started in and hides its object once it runs in another one
+// (as state that a fork loses would), so the search's states differ from what a replay from a
+// fresh start meets; the replays tell the difference and the stage is not proven.
 #include "engine/core/registry.hpp"
 #include "engine/platform/bundle.hpp"
 #include "support/engine_fixture.hpp"
@@ -15,18 +16,22 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <unistd.h>
 
 namespace {
 namespace fs = std::filesystem;
 
-class test_leaky_counter : public engine::Component {
+class test_fork_sensitive : public engine::Component {
  public:
-  MZ_SCRIPT(test_leaky_counter, engine::Component);
-  void start() override {
-    static int loads = 0;
-    if (++loads % 2 == 0) obj().set_active(false);
+  MZ_SCRIPT(test_fork_sensitive, engine::Component);
+  void start() override { started_in_ = getpid(); }
+  void update() override {
+    if (getpid() != started_in_) obj().set_active(false);
   }
-  static void bind(engine::Binder<test_leaky_counter>&) {}
+  static void bind(engine::Binder<test_fork_sensitive>&) {}
+
+ private:
+  pid_t started_in_ = 0;
 };
 
 class ExplorerForkReplay : public testing_support::EngineFixture {};
@@ -48,15 +53,15 @@ TEST_F(ExplorerForkReplay, ForkedStatesAreTheStatesAReplayMeets) {
   EXPECT_GE(r.states, 250u);
 }
 
-TEST_F(ExplorerForkReplay, AStageThatDoesNotStartAfreshIsNotTrusted) {
-  engine::Registry::instance().add<test_leaky_counter>();
+TEST_F(ExplorerForkReplay, AStageTheForkedCopiesDoNotCarryIsNotTrusted) {
+  engine::Registry::instance().add<test_fork_sensitive>();
   const fs::path real = engine::content_folder();
   testing_support::TempDir content("explore-content"), out("explore-out");
   ASSERT_TRUE(explore_fixture::linked_content(real, content.path(), "screen", [](nlohmann::json& o) {
     if (o.value("name", "") != "A") return false;
     o["children"].push_back({{"name", "leak"},
                              {"rect", {{"xywh", {0, 0, 10, 10}}}},
-                             {"components", {{{"type", "Image"}}, {{"type", "test_leaky_counter"}}}}});
+                             {"components", {{{"type", "Image"}}, {{"type", "test_fork_sensitive"}}}}});
     return true;
   }));
   engine::set_content_folder(content.path());
@@ -65,8 +70,8 @@ TEST_F(ExplorerForkReplay, AStageThatDoesNotStartAfreshIsNotTrusted) {
   explore::Options opt;
   opt.out = out.path();
   opt.from = start;
-  opt.jobs = 1;  // one replay process: its second fresh start is the scene's second load
-  opt.replays = 3;
+  opt.jobs = 2;
+  opt.replays = 6;
   opt.max_states = 400;
   opt.max_seconds = 150;
   const explore::Report r = explore::explore(1, opt);

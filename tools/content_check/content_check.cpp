@@ -54,7 +54,8 @@ struct Checker {
   void warn(const std::string& where, const std::string& what) { warnings.push_back(where + ": " + what); }
 
   // content/check_ignore.txt: names the checks leave alone, one a line ("event METHOD" for an
-  // event row, or a scene object's name), each with a comment saying why.
+  // event, "talk KEY" for a conversation, "item NAME" for an item offered in two places, "code
+  // NAME" for a lock's code, or a scene object's name), each with a comment saying why.
   std::set<std::string> ignore_list;
   bool ignore_loaded = false;
   bool ignored(const std::string& entry) {

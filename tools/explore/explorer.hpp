@@ -1,14 +1,19 @@
 #pragma once
-// mz_explore: plays every state a player can reach in a stage, breadth first, and proves that the
-// clear stays reachable from each of them.
+// mz_explore: plays every state a player can reach in a stage and proves that the clear stays
+// reachable from each of them.
 //
 // An action is what a player does in one go: tap a visible, tappable object of the current
-// screen or the top window (move buttons and Back included), select a held item and tap a target
-// of the open window with it, or set a lock to one of its answers (or to one wrong setting).
-// Conversations that an action starts are advanced to their end as part of the action.
+// screen or the top window (move buttons and Back included), tap a held item in the item box,
+// select a held item and tap a target of the open window with it, set a lock to its answer, or
+// try a wrong code and turn the wheels back. Conversations that an action starts are advanced to
+// their end as part of the action, and the action is over when, on game time, nothing on display
+// has changed for 0.6 s, no timer is pending, the routines it started have ended and something
+// can be tapped.
 // A state is the object states of the database, the stage's clear flag, the inventory and the
-// focused item, the open windows, the tappable objects on display (the screen and what the
-// windows show) and the stage script's bound properties; equal states are merged.
+// focused item, the open windows and the stack under them, the tappable objects on display, the
+// stage script's bound properties, the routines running and a signature of the scene (which
+// objects are active, the pictures and the texts on display, every bound script property);
+// equal states are merged.
 //
 // The search runs in a tree of processes: a process holding a state forks a child per action,
 // and the child plays it on an exact copy-on-write copy of the engine, the scene and the save
