@@ -1339,7 +1339,7 @@ Report explore(int stage, const Options& opt) {
     const fs::path f = dir / "solution.walk";
     write_walk(f, walk_of(solution),
                "the shortest solution the explorer found: " + std::to_string(dist[solution]) + " actions",
-               "expect clear " + std::to_string(stage) + " 1\n");
+               "screenshot solution_end.png\nexpect clear " + std::to_string(stage) + " 1\n");
     out << "  shortest solution: " << dist[solution] << " actions, " << f.string() << "\n";
     if (!opt.game.empty()) {
       const std::string cmd = opt.game.string() + " --headless --data-dir " + (dir / "replay-data").string() +
