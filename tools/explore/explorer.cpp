@@ -1117,6 +1117,12 @@ Report explore(int stage, const Options& opt) {
   Search s;
   s.sh = sh;
   s.records = ::open(graph.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
+  if (s.records < 0) {
+    std::printf("stage %d: the state graph cannot be written to %s\n", stage, graph.c_str());
+    munmap(mem, sizeof(Shared));
+    rep.failed = true;
+    return rep;
+  }
   s.scratch = scratch;
   s.deadline = t0 + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(opt.max_seconds));
   s.max_states = opt.max_states;
@@ -1175,6 +1181,9 @@ Report explore(int stage, const Options& opt) {
         if (g.dist[i] != Graph::none) batch.push_back(i);
       // Take up the nearest first: their replays are the shortest.
       std::sort(batch.begin(), batch.end(), [&](size_t x, size_t y) { return g.dist[x] < g.dist[y]; });
+      // A state left for later with no known path (its edge lost with a process that ended
+      // early) cannot be taken up: it stays unexpanded, and the stage is not proven.
+      if (batch.empty() && running.empty()) break;
       for (size_t i : batch) {
         if (sh->live.load() + int(running.size()) >= s.max_live) break;
         std::vector<Action> path;
