@@ -135,6 +135,14 @@ size_t Routines::count() const {
   return size_t(std::count_if(entries_.begin(), entries_.end(), [](auto& s) { return !s->done; }));
 }
 
+std::vector<std::string> Routines::running_names() const {
+  std::vector<std::string> out;
+  for (auto& s : entries_)
+    if (!s->done) out.push_back(s->name);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 void Routines::clear() { entries_.clear(); }  // between runs only, never from inside a routine
 
 }  // namespace engine

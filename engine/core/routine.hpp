@@ -108,6 +108,9 @@ class Routines {
   void stop_all(Component* owner);
   bool running(Component* owner, std::string_view name) const;
   size_t count() const;
+  // The names of the routines running now, sorted (the stage explorer waits for the ones an
+  // action started before it calls the scene settled).
+  std::vector<std::string> running_names() const;
   void tick();
   void clear();
 

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cmath>
 #include <fstream>
+#include <new>
 #include <sstream>
 
 namespace engine {
@@ -490,6 +491,16 @@ void AdNetwork::run() {
 bool AdNetwork::wait_idle(std::chrono::milliseconds timeout) {
   std::unique_lock lock(mutex_);
   return idle_cv_.wait_for(lock, timeout, [this] { return tasks_.empty() && !running_task_; });
+}
+
+void AdNetwork::restart_after_fork() {
+  // The copies of the parent's thread handle and locks belong to no thread here: they are
+  // replaced, not destroyed (destroying a handle that looks joinable would end the process).
+  new (&mutex_) std::mutex;
+  new (&cv_) std::condition_variable;
+  new (&idle_cv_) std::condition_variable;
+  running_task_ = false;
+  new (&thread_) std::thread([this] { run(); });
 }
 
 void AdNetwork::reset() {

@@ -160,6 +160,11 @@ class AdNetwork {
   bool wait_idle(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
   // Loads started since the last reset, per format.
   int loads_started(AdFormat f) const;
+  // In a process made by fork() (the stage explorer forks the game at each state): the
+  // network's thread did not come along, so a new one takes its place, with its locks made anew
+  // (the old thread may have held one at the fork). Call it first thing in the child, after
+  // wait_idle() in the parent.
+  void restart_after_fork();
   // Forgets every ad, listener, presenter and presentation; back to the default settings and
   // uninitialised. Work already queued is dropped.
   void reset();

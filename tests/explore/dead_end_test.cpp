@@ -8,6 +8,7 @@
 #include "engine/ui/widgets.hpp"
 #include "game/stage/item_controller.hpp"
 #include "support/engine_fixture.hpp"
+#include "tests/explore/fixture_stage.hpp"
 #include "tools/explore/explorer.hpp"
 
 #include <gtest/gtest.h>
@@ -33,27 +34,15 @@ class test_item_shredder : public engine::Component {
   static void bind(engine::Binder<test_item_shredder>&) {}
 };
 
-std::string read(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 bool add_trap(nlohmann::json& o) {
-  if (o.value("name", "") == "w_a_senpuki") {
-    o["children"].push_back({{"name", "shredder"},
-                             {"rect", {{"xywh", {478, 400, 116, 96}}}},
-                             {"components",
-                              {{{"type", "Image"}, {"src", "art/stage1/socket.svg"}},
-                               {{"type", "Button"}},
-                               {{"type", "test_item_shredder"}}}}});
-    return true;
-  }
-  if (o.contains("children"))
-    for (auto& c : o["children"])
-      if (add_trap(c)) return true;
-  return false;
+  if (o.value("name", "") != "w_a_senpuki") return false;
+  o["children"].push_back({{"name", "shredder"},
+                           {"rect", {{"xywh", {478, 400, 116, 96}}}},
+                           {"components",
+                            {{{"type", "Image"}, {"src", "art/stage1/socket.svg"}},
+                             {{"type", "Button"}},
+                             {{"type", "test_item_shredder"}}}}});
+  return true;
 }
 
 class ExplorerDeadEnd : public testing_support::EngineFixture {};
@@ -63,24 +52,10 @@ TEST_F(ExplorerDeadEnd, UsingTheCableOnTheTrapIsReportedWithItsPath) {
   const fs::path real = engine::content_folder();
   testing_support::TempDir content("explore-content"), out("explore-out");
   // The shipped content, linked, with the fan's windows replaced by the trapped copy.
-  for (auto& e : fs::directory_iterator(real))
-    if (e.path().filename() != "prefabs") fs::create_directory_symlink(e.path(), content.path() / e.path().filename());
-  fs::create_directories(content.path() / "prefabs" / "area_a");
-  for (auto& e : fs::directory_iterator(real / "prefabs"))
-    if (e.path().filename() != "area_a") fs::create_directory_symlink(e.path(), content.path() / "prefabs" / e.path().filename());
-  for (auto& e : fs::directory_iterator(real / "prefabs/area_a"))
-    if (e.path().filename() != "windows.json") fs::create_symlink(e.path(), content.path() / "prefabs/area_a" / e.path().filename());
-  nlohmann::json windows = nlohmann::json::parse(read(real / "prefabs/area_a/windows.json"));
-  ASSERT_TRUE(add_trap(windows["object"]));
-  std::ofstream(content.path() / "prefabs/area_a/windows.json") << windows.dump(1);
+  ASSERT_TRUE(explore_fixture::linked_content(real, content.path(), "windows", add_trap));
   engine::set_content_folder(content.path());
-
-  // The shipped walkthrough up to the big fan: the cable is in hand.
-  std::istringstream walk(read(real / "walkthroughs/stage01.walk"));
-  std::string from, line;
-  while (std::getline(walk, line) && line != "tap /Canvas/Screen/Viewport/Content/A/a_senpuki") from += line + "\n";
   const fs::path start = out.path() / "start.walk";
-  std::ofstream(start) << from;
+  std::ofstream(start) << explore_fixture::stage1_up_to_the_fan(real);
 
   explore::Options opt;
   opt.stages = {1};
@@ -98,9 +73,9 @@ TEST_F(ExplorerDeadEnd, UsingTheCableOnTheTrapIsReportedWithItsPath) {
   EXPECT_FALSE(r.proven);
   ASSERT_GE(r.dead_ends, 1u);
   // The shortest path to the first dead end ends on the trap.
-  const std::string dead = read(out.path() / "stage1/dead_ends/dead_end_1.walk");
+  const std::string dead = explore_fixture::read(out.path() / "stage1/dead_ends/dead_end_1.walk");
   EXPECT_NE(dead.find("tap /Canvas/UpRoot/UpWindow/Show/w_a_senpuki/shredder"), std::string::npos) << dead;
-  EXPECT_NE(read(out.path() / "stage1/report.txt").find("DEAD END"), std::string::npos);
+  EXPECT_NE(explore_fixture::read(out.path() / "stage1/report.txt").find("DEAD END"), std::string::npos);
 }
 
 }  // namespace

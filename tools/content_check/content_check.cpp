@@ -5,8 +5,16 @@
 // sound named exists, every stage-script name of the per-stage name tables is bound on its stage's
 // script, every walkthrough parses, and every conversation line, hint and opening page fits its
 // panel with the real font, its lines breaking only at the spaces between phrases (no phrase
-// longer than a line, no more lines than the panel shows). Prints what is missing (file and line)
-// and exits 1; exits 0 when all is well.
+// longer than a line, no more lines than the panel shows).
+//
+// Beside those, what an escape game must not leave lying about: an item two pick-up rows give
+// (an error), and as warnings for a person to judge (they never fail the check, so content that
+// is being written is not blocked): a conversation or a stage-script event nothing reaches, a
+// hint row no checkpoint shows, an item more than one object offers, a lock code that appears in
+// none of the stage's texts, pictures' names or words drawn in its pictures.
+//
+// Prints the warnings ("warning: ...") and what is missing (file and line) and exits 1 on a
+// problem; exits 0 when all is well.
 //
 // usage: mz_content_check REPO_ROOT
 #include "engine/core/registry.hpp"
@@ -38,11 +46,16 @@ namespace {
 struct Checker {
   fs::path root, content;
   std::vector<std::string> problems;
+  // Judgement calls for a person (content that nothing reaches, a code the stage never shows):
+  // printed, but they do not fail the check, so content still being written is not blocked.
+  std::vector<std::string> warnings;
 
   void report(const std::string& where, const std::string& what) { problems.push_back(where + ": " + what); }
+  void warn(const std::string& where, const std::string& what) { warnings.push_back(where + ": " + what); }
 
   // content/check_ignore.txt: names the checks leave alone, one a line ("event METHOD" for an
-  // event row, or a scene object's name), each with a comment saying why.
+  // event, "talk KEY" for a conversation, "item NAME" for an item offered in two places, "code
+  // NAME" for a lock's code, or a scene object's name), each with a comment saying why.
   std::set<std::string> ignore_list;
   bool ignore_loaded = false;
   bool ignored(const std::string& entry) {
@@ -107,6 +120,7 @@ struct Checker {
   std::set<std::string> game_root_components;
 
   void walk_json(const json& j, const fs::path& file, const std::string& path, bool in_game) {
+    if (j.is_string()) json_strings.insert(j.get<std::string>());
     if (j.is_object()) {
       if (j.contains("name") && j["name"].is_string()) {
         const std::string n = j["name"];
@@ -115,6 +129,12 @@ struct Checker {
         if (in_game && n == "GAME" && j.contains("components"))
           for (auto& c : j["components"])
             if (c.contains("type") && c["type"].is_string()) game_root_components.insert(c["type"]);
+      }
+      if (j.contains("name") && j["name"].is_string() && j["name"].get<std::string>().rfind("item_", 0) == 0 &&
+          rel(file).find("prefabs/area_") != std::string::npos && j.contains("components")) {
+        bool shown = false;
+        for (auto& c : j["components"]) shown |= c.is_object() && c.value("type", "") == "Image";
+        if (shown) pickups[j["name"].get<std::string>()].push_back(rel(file) + ": " + path + "/" + j["name"].get<std::string>());
       }
       if (j.contains("include") && j["include"].is_string()) {
         fs::path inc = content / "prefabs" / (j["include"].get<std::string>() + ".json");
@@ -204,6 +224,9 @@ struct Checker {
   }
 
   // --- code
+  std::set<std::string> code_strings;  // every string literal of the game's code
+  std::vector<std::string> code_lines;  // every line of the game's code
+  std::set<std::string> json_strings;  // every string value of the scenes and prefabs
   void read_code() {
     const std::regex serif(R"re(SerifShow\(\s*"([^"]+)")re");
     const std::regex se(R"re((?:playSE|playBGM|playFadeBGM)\(\s*"([^"]+)")re");
@@ -213,8 +236,11 @@ struct Checker {
       std::ifstream in(e.path());
       std::string line;
       int n = 0;
+      const std::regex literal(R"re("((?:[^"\\]|\\.)*)")re");
       while (std::getline(in, line)) {
         ++n;
+        code_lines.push_back(line);
+        for (std::sregex_iterator it(line.begin(), line.end(), literal), end; it != end; ++it) code_strings.insert((*it)[1]);
         const std::string where = rel(e.path()) + ":" + std::to_string(n);
         for (auto [re, kind] : {std::pair{&serif, 0}, std::pair{&se, 1}, std::pair{&play, 2}}) {
           for (std::sregex_iterator it(line.begin(), line.end(), *re), end; it != end; ++it) {
@@ -268,6 +294,8 @@ struct Checker {
       const std::string name = cell(objects[i], 1), section = cell(objects[i], 3), action = cell(objects[i], 4);
       if (name.empty()) continue;
       row_names.insert(name);
+      row_names_all.insert(name);
+      if (action == "Get") get_rows.insert(name);
       const std::string where = "OBJECTDATA.csv:" + std::to_string(i + 1);
       const bool story_flag = std::regex_match(name, std::regex("st[0-9]{2}_.*"));
       if (!story_flag && section.size() == 1 && section[0] >= 'A' && section[0] <= 'H' && !game_names.count(name))
@@ -385,6 +413,137 @@ struct Checker {
     }
   }
 
+  // --- escape-game lint: what a player can never meet, and what would puzzle a person
+  std::set<std::string> get_rows;  // object rows a tap picks up ("Get")
+  std::set<std::string> row_names_all;  // every object row's name
+
+  // A conversation no code, scene or row names. Keys the game builds ("get_" + an object row's
+  // name) count as named when their row exists.
+  void check_unreached_conversations() {
+    std::map<std::string, int> line_of;
+    for (size_t i = 1; i < stage.size(); ++i)
+      if (const std::string k = cell(stage[i], 0); conversation_keys.count(k) && !line_of.count(k)) line_of[k] = int(i + 1);
+    for (const auto& [key, line] : line_of) {
+      if (code_strings.count(key) || json_strings.count(key) || ignored("talk " + key)) continue;
+      if (key.rfind("get_", 0) == 0 && get_rows.count(key.substr(4))) continue;
+      // A key the code puts together from a literal prefix and a name ("cmn_" + object).
+      bool built = false;
+      for (size_t cut = key.find('_'); cut != std::string::npos && !built; cut = key.find('_', cut + 1))
+        built = code_strings.count(key.substr(0, cut + 1)) && (json_strings.count(key.substr(cut + 1)) || row_names_all.count(key.substr(cut + 1)));
+      if (!built) warn("STAGE.csv:" + std::to_string(line), "conversation \"" + key + "\" is named by no script, scene or row");
+    }
+  }
+
+  // A stage script's own method that no conversation row, scene or other code calls.
+  void check_unreached_events() {
+    std::set<std::string> row_events;
+    for (size_t i = 0; i < stage.size(); ++i)
+      if (const std::string ev = cell(stage[i], 5); ev.rfind("event:", 0) == 0) row_events.insert(ev.substr(6));
+    auto& reg = engine::Registry::instance();
+    for (auto& name : reg.names()) {
+      if (!std::regex_match(name, std::regex("Stage[0-9]+"))) continue;
+      const engine::TypeInfo* t = reg.find(name);
+      if (!t) continue;
+      for (const auto& [method, overloads] : t->methods) {
+        if (row_events.count(method) || json_strings.count(method) || ignored("event " + method)) continue;
+        // Calls in code: the name followed by "(" on a line that neither defines nor binds it.
+        const std::regex call("\\b" + method + "\\s*\\(");
+        const std::regex defines("(::|void |bool |int |std::string |engine::Routine )" + method + "\\s*\\(|method<");
+        bool called = false;
+        for (const std::string& l : code_lines)
+          if (std::regex_search(l, call) && !std::regex_search(l, defines)) {
+            called = true;
+            break;
+          }
+        if (!called) warn("the stage script " + name, "event \"" + method + "\" is reached by no conversation row, scene or script");
+      }
+    }
+  }
+
+  // A hint row that no checkpoint shows.
+  void check_hint_rows() {
+    std::set<int> named;
+    for (size_t i = 1; i < progress.size(); ++i) {
+      try {
+        named.insert(std::stoi(cell(progress[i], 5)));
+      } catch (...) {
+      }
+    }
+    for (size_t i = 1; i < hint.size(); ++i)
+      if (!cell(hint[i], 1).empty() && !named.count(int(i)))
+        warn("HINT.csv:" + std::to_string(i + 1), "hint " + std::to_string(i) + " (\"" + cell(hint[i], 0) +
+                                                      "\") belongs to no checkpoint in PROGRESS");
+  }
+
+  // An item the sheets give twice (two pick-up rows: a second copy in the item box) is a fault;
+  // an item two objects of the screens and windows show for the taking is for a person to judge.
+  std::map<std::string, std::vector<std::string>> pickups;  // item -> "file: path" of objects showing it
+  void check_items_given_twice() {
+    std::map<std::string, std::vector<int>> rows;
+    for (size_t i = 1; i < objects.size(); ++i)
+      if (cell(objects[i], 4) == "Get") rows[cell(objects[i], 1)].push_back(int(i + 1));
+    for (const auto& [name, lines] : rows)
+      if (lines.size() > 1)
+        report("OBJECTDATA.csv:" + std::to_string(lines[1]), "item \"" + name + "\" is given twice (also row " +
+                                                              std::to_string(lines[0]) + ")");
+    for (const auto& [item, where] : pickups)
+      if (where.size() > 1 && !ignored("item " + item)) {
+        std::string all;
+        for (auto& w : where) all += (all.empty() ? "" : ", ") + w;
+        warn(where[1], "item \"" + item + "\" can be picked up in more than one place (" + all + ")");
+      }
+  }
+
+  // A lock's code should be found in what the stage shows: its conversations, its hints, the
+  // names of its pictures or the words drawn in them. Digits are compared as a player reads
+  // them ("8月24日" holds 0824: the digits in order, leading zeros dropped).
+  void check_lock_answers() {
+    auto digits = [](const std::string& t) {
+      std::string d;
+      for (size_t i = 0; i < t.size(); ++i) {
+        const unsigned char c = t[i];
+        if (c >= '0' && c <= '9') d += char(c);
+        // Full-width digits: EF BC 90 .. EF BC 99.
+        else if (c == 0xEF && i + 2 < t.size() && (unsigned char)t[i + 1] == 0xBC && (unsigned char)t[i + 2] >= 0x90 &&
+                 (unsigned char)t[i + 2] <= 0x99) {
+          d += char('0' + ((unsigned char)t[i + 2] - 0x90));
+          i += 2;
+        }
+      }
+      return d;
+    };
+    std::vector<std::string> texts;
+    for (size_t i = 1; i < stage.size(); ++i) texts.push_back(cell(stage[i], 6));
+    for (size_t i = 1; i < hint.size(); ++i) texts.push_back(cell(hint[i], 1) + " " + cell(hint[i], 3));
+    for (const std::string& str : json_strings)
+      if (str.size() > 4 && str.substr(str.size() - 4) == ".svg") {
+        texts.push_back(fs::path(str).stem().string());
+        // The words drawn in the picture.
+        const std::string svg = read(content / str);
+        const std::regex words(">([^<]+)</text>");
+        for (std::sregex_iterator it(svg.begin(), svg.end(), words), end; it != end; ++it) texts.push_back((*it)[1]);
+      } else if (str.size() > 4 && str.substr(str.size() - 4) == ".png") {
+        texts.push_back(fs::path(str).stem().string());
+      }
+    for (size_t i = 1; i < objects.size(); ++i) {
+      const std::string trig = cell(objects[i], 5);
+      if (trig.rfind("code@", 0) != 0) continue;
+      const std::string code = trig.substr(5);
+      std::string want = digits(code);
+      const bool numeric = want.size() == code.size();
+      while (numeric && want.size() > 1 && want[0] == '0') want.erase(0, 1);
+      bool found = false;
+      for (const std::string& t : texts)
+        if (t.find(code) != std::string::npos || (numeric && !want.empty() && digits(t).find(want) != std::string::npos)) {
+          found = true;
+          break;
+        }
+      if (!found && !ignored("code " + cell(objects[i], 1)))
+        warn("OBJECTDATA.csv:" + std::to_string(i + 1), "the code " + code + " of \"" + cell(objects[i], 1) +
+                                                           "\" appears in no conversation, hint or picture");
+    }
+  }
+
   // Every stage-script name other scripts use by name is bound on its stage's script.
   void check_stage_names() {
     for (auto& p : game::check_stage_names(game::all_stage_names())) report("game/stages/stage_names.hpp", p);
@@ -424,9 +583,17 @@ int main(int argc, char** argv) {
   c.check_stage_names();
   c.check_walkthroughs();
   c.check_text_fit();
+  c.check_unreached_conversations();
+  c.check_unreached_events();
+  c.check_hint_rows();
+  c.check_items_given_twice();
+  c.check_lock_answers();
   // One line per place, in a stable order.
   std::sort(c.problems.begin(), c.problems.end());
   c.problems.erase(std::unique(c.problems.begin(), c.problems.end()), c.problems.end());
+  std::sort(c.warnings.begin(), c.warnings.end());
+  c.warnings.erase(std::unique(c.warnings.begin(), c.warnings.end()), c.warnings.end());
+  for (auto& w : c.warnings) std::printf("warning: %s\n", w.c_str());
   for (auto& p : c.problems) std::printf("%s\n", p.c_str());
   if (!c.problems.empty()) {
     std::printf("content check: %zu problem(s)\n", c.problems.size());

@@ -17,6 +17,7 @@ int usage(const char* why) {
   std::fprintf(stderr,
                "mz_explore: %s\n"
                "usage: mz_explore [--stage N]... [--capped-ok] [--max-states N] [--max-seconds S] [--jobs N] [--out DIR]\n"
+               "                  [--replays N] [--generations N]\n"
                "                  [--game PATH] [--from FILE.walk] [--content DIR]\n",
                why);
   return 2;
@@ -49,6 +50,14 @@ int main(int argc, char** argv) {
         const char* v = value(a.c_str());
         if (!v) return usage("--max-seconds needs a number");
         opt.max_seconds = std::stod(v);
+      } else if (a == "--replays") {
+        const char* v = value(a.c_str());
+        if (!v) return usage("--replays needs a number");
+        opt.replays = std::max(0, std::stoi(v));
+      } else if (a == "--generations") {
+        const char* v = value(a.c_str());
+        if (!v) return usage("--generations needs a number");
+        opt.generations = std::max(1, std::stoi(v));
       } else if (a == "--jobs") {
         const char* v = value(a.c_str());
         if (!v) return usage("--jobs needs a number");

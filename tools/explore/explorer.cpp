@@ -4,6 +4,9 @@
 #include "engine/core/log.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/core/scene.hpp"
+#include "engine/core/routine.hpp"
+#include "engine/core/timers.hpp"
+#include "engine/platform/ad_network.hpp"
 #include "engine/platform/bundle.hpp"
 #include "engine/platform/prefs.hpp"
 #include "engine/platform/runner.hpp"
@@ -17,15 +20,25 @@
 #include "game/objects/input_box.hpp"
 #include "game/scenes/stage_manager.hpp"
 #include "game/stage/item_controller.hpp"
+#include "game/stage/upwin_controller.hpp"
 #include "game/stages/stage_common.hpp"
 #include "game/util/input_dialogs.hpp"
 #include "engine/ui/typewriter.hpp"
 #include "game/story/serif_controller.hpp"
+#include "game/story/serif_sheet.hpp"
+#include "game/stage/query_manager_script.hpp"
 
+#include <fcntl.h>
+#include <semaphore.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -79,6 +92,18 @@ std::vector<std::string> split(const std::string& s, char sep) {
   return out;
 }
 
+std::string enc_action(const Action& a) { return join(a, '|'); }
+
+// fork() with the game's other threads in mind: the ad network is let finish what it is doing
+// first, and the child starts a thread of its own for it.
+pid_t fork_game() {
+  engine::AdNetwork::instance().wait_idle();
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) engine::AdNetwork::instance().restart_after_fork();
+  return pid;
+}
+
 // ---- driving the engine ----------------------------------------------------------------------
 
 struct Driver {
@@ -89,8 +114,14 @@ struct Driver {
   std::vector<std::string> walk;  // what was done, as walk-file lines
   std::set<std::string> seen;     // content reached: "obj NAME", "win NAME", "item NAME"
 
+  // Frames of game time. Like the game's headless runs, each frame first waits for work on
+  // other threads (the simulated ad network's loads), so what it brings arrives at the same
+  // frame however fast the machine is.
   void frames(int n) {
-    for (int i = 0; i < n; ++i) engine::Engine::instance().frame(kFrame);
+    for (int i = 0; i < n; ++i) {
+      engine::wait_for_background_work();
+      engine::Engine::instance().frame(kFrame);
+    }
   }
   void wait(float seconds) {
     frames(int(seconds * 60 + 0.5f));
@@ -111,12 +142,25 @@ struct Driver {
     return sc && engine::alive(sc) && sc->SerifArea && sc->SerifArea->active_in_hierarchy() && sc->tapArea &&
            sc->tapArea->active_in_hierarchy();
   }
+  // Notes the conversation on show: the key of the sheet block its current row belongs to.
+  void note_conversation() {
+    auto* sc = serif();
+    if (!sc || !engine::alive(sc) || sc->nowposLines.empty()) return;
+    for (int r = sc->nowposLines.front(); r >= 0; --r) {
+      const std::string& k = game::sheet_cell(sc->res, size_t(r), game::serif_col::Command);
+      if (k.empty() || k.rfind("wait", 0) == 0 || k == game::kSerifEnd || k == game::kSerifStageClear) continue;
+      seen.insert("talk " + k);
+      return;
+    }
+  }
 
   // A new engine and a freshly seeded save, then the stage from its chapter opening until the
   // player can act. False when the stage does not start.
   bool fresh_start(std::string& why) {
     auto& eng = engine::Engine::instance();
     eng.reset();
+    // What a new process would have: no ad loaded, no banner made.
+    engine::AdNetwork::instance().reset();
     engine::PointerInput::instance().reset();
     engine::Prefs::instance().reset();
     std::error_code ec;
@@ -124,6 +168,7 @@ struct Driver {
     fs::create_directories(data, ec);
     fs::copy(pristine, data, fs::copy_options::recursive, ec);
     game::prepare_engine(data);
+    engine::log::close_file();
     // A start walk may check log lines.
     engine::log::set_capture(false);
     game::StageManager::Instance()->stageno = stage;
@@ -148,7 +193,7 @@ struct Driver {
         return false;
       }
     for (const std::string& line : from) walk.push_back(line);
-    settle();
+    settle({});
     return true;
   }
 
@@ -181,6 +226,7 @@ struct Driver {
       int want = all ? 400 : (w.size() > 1 ? std::stoi(w[1]) : 1);
       if (!until([&] { return talking(); }, 10)) return false;
       for (int n = 0; n < want && talking();) {
+        note_conversation();
         const bool typing = serif()->typewriter && serif()->typewriter->is_typing();
         tap(serif()->tapArea);
         frames(15);
@@ -205,24 +251,43 @@ struct Driver {
 
   bool tap(Object* o) { return o && o->active_in_hierarchy() && engine::PointerInput::instance().tap_object(o); }
 
-  // Lets the game answer: advances every conversation to its end and waits until nothing has
-  // changed for a second and a half (bounded).
-  void settle() {
+  // Lets the game answer: advances every conversation to its end and waits, on game time, until
+  // nothing on display and no routine has changed for kQuietChunks chunks and no timer is
+  // pending (bounded: 30 s of game time).
+  bool something_to_tap() const {
+    std::vector<game::InputBox*> locks;
+    if (!targets(locks).empty() || !locks.empty()) return true;
+    Object* back = find("Back");
+    return back && tappable(back);
+  }
+  void settle(const std::vector<std::string>& running_before) {
+    // A routine the action started (a meal being eaten, a pause before a window closes) is a
+    // change to come even while nothing on display moves: the action is not over until it has
+    // ended, unless it goes on for kRoutineWait chunks (a loop, like a fan that keeps turning).
+    constexpr int kRoutineWait = 50;
+    auto started_ended = [&running_before] {
+      std::vector<std::string> now = engine::Routines::instance().running_names();
+      return std::includes(running_before.begin(), running_before.end(), now.begin(), now.end());
+    };
     std::string last = quick_key();
     int quiet = 0;
-    for (int round = 0; round < 150 && quiet < kQuietChunks; ++round) {
+    for (int round = 0; round < 150; ++round) {
       if (talking()) {
         walk.push_back("advance all");
         for (int n = 0; n < 400 && talking(); ++n) {
+          note_conversation();
           tap(serif()->tapArea);
           frames(15);
         }
         quiet = 0;
         continue;
       }
+      // Nothing to tap at all (a blocker over the screen while a window changes) is a pause,
+      // not a state a player is left in.
+      if (quiet >= kQuietChunks && (round >= kRoutineWait || (started_ended() && something_to_tap()))) break;
       wait(kChunk);
       std::string k = quick_key();
-      if (k == last) {
+      if (k == last && engine::Timers::instance().pending() == 0) {
         ++quiet;
       } else {
         quiet = 0;
@@ -233,8 +298,9 @@ struct Driver {
 
   // Runs one action's lines; false (with why) when a line cannot be done.
   bool run(const Action& a, std::string& why) {
+    const std::vector<std::string> before = engine::Routines::instance().running_names();
     if (!run_lines(a, why)) return false;
-    settle();
+    settle(before);
     return true;
   }
   bool run_lines(const Action& a, std::string& why) {
@@ -326,27 +392,57 @@ struct Driver {
     const std::string focused = focus();
     for (const std::string& item : held_items()) {
       seen.insert("item " + item);
+      // A tap on the box: selects the item, or opens its close-up when it is selected.
+      out.push_back({"select " + item});
       if (item == focused) continue;  // a plain tap already uses it
       for (Object* o : ts)
         if (show && o->path().rfind(show->path() + "/", 0) == 0) out.push_back({"select " + item, "tap " + o->path()});
     }
+    // A lock: set to its answer; and a wrong code tried and the wheels turned back where they
+    // were (the last wheel first, so that the way back never passes the answer). A wrong code
+    // left on the wheels is the same closed lock to every later action, since setting the answer
+    // turns each wheel to it from wherever it stands; turning them back keeps the wheels' stray
+    // positions from multiplying every state that follows.
     for (game::InputBox* ib : locks) {
       const int n = int(std::count_if(ib->AddressSprites.begin(), ib->AddressSprites.end(),
                                       [](const std::string& s) { return !s.empty(); }));
       if (n <= 0 || ib->answers.empty()) continue;
-      std::vector<std::vector<int>> settings = {ib->answers};
-      std::vector<int> wrong = ib->answers;
-      wrong[0] = (wrong[0] + 1) % n;
-      settings.push_back(wrong);
-      for (const auto& want : settings) {
-        Action a;
-        for (size_t i = 0; i < want.size() && i < ib->Locknums.size() && i < ib->input_btns.size(); ++i) {
-          if (!ib->input_btns[i]) continue;
-          const int steps = ((want[i] - ib->Locknums[i]) % n + n) % n;
-          for (int s = 0; s < steps; ++s) a.push_back("tap " + ib->input_btns[i]->obj().path());
-          seen.insert("obj " + ib->input_btns[i]->obj().name());
+      const size_t wheels = std::min({ib->answers.size(), ib->Locknums.size(), ib->input_btns.size()});
+      std::vector<int> at(ib->Locknums.begin(), ib->Locknums.begin() + long(wheels));
+      bool passes_answer = false;  // a tap of the wrong try that would open the lock on its way
+      auto turn = [&](Action& a, size_t i, int to) {
+        if (!ib->input_btns[i]) return;
+        seen.insert("obj " + ib->input_btns[i]->obj().name());
+        for (int steps = ((to - at[i]) % n + n) % n; steps > 0; --steps) {
+          a.push_back("tap " + ib->input_btns[i]->obj().path());
+          at[i] = (at[i] + 1) % n;
+          if (std::equal(at.begin(), at.end(), ib->answers.begin())) passes_answer = true;
         }
-        if (!a.empty()) out.push_back(a);
+      };
+      const std::vector<int> from = at;
+      Action open;
+      for (size_t i = 0; i < wheels; ++i) turn(open, i, ib->answers[size_t(i)]);
+      // Already showing the answer (set while the lock would not yet open): a whole turn of the
+      // first wheel enters it again.
+      if (open.empty() && ib->input_btns[0])
+        for (int k = 0; k < n; ++k) open.push_back("tap " + ib->input_btns[0]->obj().path());
+      if (!open.empty()) out.push_back(open);
+      at = from;
+      passes_answer = false;
+      std::vector<int> wrong(ib->answers.begin(), ib->answers.begin() + long(wheels));
+      wrong[0] = (wrong[0] + 1) % n;
+      Action tried;
+      for (size_t i = 0; i < wheels; ++i) turn(tried, i, wrong[i]);
+      if (passes_answer || tried.empty()) continue;  // no wrong code on the way from here
+      // Back where they were, unless the way back passes the answer (then they stay wrong).
+      Action back = tried;
+      const std::vector<int> at_wrong = at;
+      for (size_t i = wheels; i-- > 0;) turn(back, i, from[i]);
+      if (passes_answer) {
+        at = at_wrong;
+        out.push_back(tried);
+      } else {
+        out.push_back(back);
       }
     }
     // The typed-word prompt: like a lock, its answer and one wrong word, each entered; or closed.
@@ -408,6 +504,13 @@ struct Driver {
     if (Object* closeups = find("/Canvas/UpRoot/UpItem/Hiddens"))
       for (auto& c : closeups->children())
         if (c->name().rfind("item_", 0) == 0) seen.insert("allitem " + c->name());
+    // The stage's own conversations: the sheet's keys that start "stNN_".
+    char prefix[8];
+    std::snprintf(prefix, sizeof prefix, "st%02d_", stage);
+    if (auto* sc = serif())
+      for (size_t r = 0; r < sc->res.size(); ++r)
+        if (const std::string& k = game::sheet_cell(sc->res, r, game::serif_col::Command); k.rfind(prefix, 0) == 0)
+          seen.insert("alltalk " + k);
   }
 
   // ---- the state
@@ -423,6 +526,10 @@ struct Driver {
   // What changes on screen while the game answers, for settling: cheap, without the database.
   std::string quick_key() const {
     std::string k = game::Walkthrough::open_windows() + "|" + std::string(talking() ? "T" : "-") + "|";
+    // Routines and timers still running (game time): a wait that shows nothing is still a change
+    // to come, so the state is not the same as one without it.
+    for (const std::string& r : engine::Routines::instance().running_names()) k += r + ",";
+    k += "t" + std::to_string(engine::Timers::instance().pending()) + "|";
     std::vector<game::InputBox*> locks;
     for (Object* o : targets(locks)) k += o->path() + ",";
     for (auto& i : held_items()) k += i + ",";
@@ -444,13 +551,64 @@ struct Driver {
       }
     return k;
   }
+  // The windows Back goes back through (the stack under the window on top, too).
+  static std::string window_stack() {
+    auto* up = engine::SceneManager::instance().find_component<game::UpwinController>(true);
+    if (!up || !engine::alive(up)) return {};
+    return join(up->LIFO, ',') + "/" + join(up->TEMPORARY_LIFO, ',') + "/" + up->currentScreen +
+           (up->TEMPORARY_SCREEN ? "/" + *up->TEMPORARY_SCREEN : std::string());
+  }
   static std::string focus() {
     auto* ic = engine::SceneManager::instance().find_component<game::ItemController>(true);
     return ic && engine::alive(ic) && engine::alive(ic->ItemFocusObj) ? ic->ItemFocusObj->name() : std::string();
   }
+  // What the scene holds that the database and the bindings above do not: which objects are
+  // active (the tea in each cup, the chopsticks at each place, a box's lid), the pictures the
+  // images show (a lock's wheels), the texts on display and every script property the registry
+  // binds. Hidden texts are left out: the game writes a panel's text before it shows it, so the
+  // last line of a closed conversation is nothing a player can meet again.
+  static inline std::string* sig_dump = nullptr;  // when set, every part of the signature, for finding what splits states
+  static void scene_sig(const Object* o, uint64_t& h, bool visible) {
+    auto mix = [&h, o](std::string_view s) {
+      for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+      h = (h ^ 0xff) * 1099511628211ull;
+      if (sig_dump) *sig_dump += o->path() + " " + std::string(s) + "\n";
+    };
+    visible = visible && o->active_self();
+    mix(o->name());
+    mix(o->active_self() ? "1" : "0");
+    for (auto& c : o->components()) {
+      // Where the last conversation ended: set anew when the next one starts, and read only
+      // while one is on show (a settled state never is).
+      if (auto* sc = dynamic_cast<const game::SerifController*>(c.get());
+          sc && !(sc->SerifArea && sc->SerifArea->active_in_hierarchy()))
+        continue;
+      if (auto* im = dynamic_cast<const engine::Image*>(c.get())) mix(im->src);
+      if (auto* tx = dynamic_cast<const engine::Text*>(c.get()); tx && visible) mix(tx->text);
+      if (auto* ib = dynamic_cast<const game::InputBox*>(c.get()))
+        for (int n : ib->Locknums) mix(std::to_string(n));
+      for (const engine::TypeInfo* t = engine::Registry::instance().find(std::type_index(typeid(*c))); t; t = t->base)
+        for (auto& [name, p] : t->properties) {
+          if (!p.get) continue;
+          engine::Value v = p.get(c.get());
+          if (auto* b = std::get_if<bool>(&v)) mix(*b ? "t" : "f");
+          else if (auto* i = std::get_if<int>(&v)) mix(std::to_string(*i));
+          else if (auto* s = std::get_if<std::string>(&v)) mix(*s);
+          else if (auto* f = std::get_if<float>(&v)) mix(std::to_string(*f));
+        }
+    }
+    for (auto& ch : o->children()) scene_sig(ch.get(), h, visible);
+  }
+  static std::string scene_key() {
+    uint64_t h = 1469598103934665603ull;
+    for (Object* r : engine::SceneManager::instance().draw_roots()) scene_sig(r, h, true);
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
+    return buf;
+  }
   std::string key() const {
-    return db_key() + "|focus=" + focus() + "|props=" + props_key() + "|" + quick_key() + "|scene=" +
-           engine::SceneManager::instance().active_scene();
+    return db_key() + "|focus=" + focus() + "|props=" + props_key() + "|stack=" + window_stack() + "|" + quick_key() + "|scene=" +
+           engine::SceneManager::instance().active_scene() + "|sig=" + scene_key();
   }
   bool cleared() const {
     game::SqlDatabase db(engine::Prefs::instance().folder());
@@ -458,95 +616,451 @@ struct Driver {
   }
 };
 
-// ---- jobs and their results ------------------------------------------------------------------
+// ---- the search ------------------------------------------------------------------------------
+//
+// The search runs in a tree of processes. A process that holds a state forks one child per
+// action; the child plays the action on its copy-on-write copy of the parent (the engine, the
+// scene and a private copy of the save are exactly the parent's), records the edge, and, when
+// the state it reached is new, goes on from there the same way. A visited set in shared memory
+// merges equal states across all processes, so each state is expanded once. Workers are tokens
+// of a shared semaphore: only a process holding one plays; a process that waits for its children
+// gives its token back. The state graph (states and edges) goes to a record file; what reaches
+// the clear, the dead ends and the shortest paths are worked out from it afterwards.
 
-struct Job {
-  int parent = -1;        // state index (-1: the start)
-  std::vector<Action> path;  // the parent's path plus the new action (empty: the start)
-  std::string parent_key;
+constexpr size_t kSlots = size_t(1) << 21;  // the visited set (a state cap above half of it is refused)
+
+struct Shared {
+  sem_t tokens;
+  std::atomic<int> live;    // processes of the search alive now
+  std::atomic<long> states;
+  std::atomic<int> stop;    // a cap was reached: no state is expanded any more
+  std::atomic<uint64_t> slots[kSlots];
 };
-struct Result {
-  std::string key, error, walk;
-  bool clear = false, no_move = false;
-  std::vector<Action> actions;
-  std::set<std::string> seen;
-};
 
-std::string enc_action(const Action& a) { return join(a, '|'); }
-
-void write_result(std::ostream& out, const Result& r) {
-  auto flat = [](std::string s) {
-    std::replace(s.begin(), s.end(), '\n', '\x1f');
-    return s;
-  };
-  out << "N " << (r.no_move ? 1 : 0) << "\nK " << flat(r.key) << "\nE " << flat(r.error) << "\nC " << (r.clear ? 1 : 0) << "\nW " << flat(r.walk) << "\n";
-  for (auto& a : r.actions) out << "A " << enc_action(a) << "\n";
-  for (auto& s : r.seen) out << "S " << s << "\n";
-  out << ".\n";
+uint64_t hash_key(const std::string& k) {
+  uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : k) h = (h ^ c) * 1099511628211ull;
+  return h ? h : 1;
 }
-std::vector<Result> read_results(const fs::path& file) {
-  std::vector<Result> out;
-  std::ifstream in(file);
-  std::string line;
-  Result r;
-  auto unflat = [](std::string s) {
-    std::replace(s.begin(), s.end(), '\x1f', '\n');
-    return s;
+std::string hex(uint64_t h) {
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
+  return buf;
+}
+// One field of a record line: no tabs, no line ends.
+std::string field(std::string s) {
+  for (char& c : s)
+    if (c == '\t') c = ' ';
+    else if (c == '\n') c = '\x1f';
+  return s;
+}
+std::string unfield(std::string s) {
+  std::replace(s.begin(), s.end(), '\x1f', '\n');
+  return s;
+}
+
+std::string key_difference(const std::string& a, const std::string& b);
+void dump_signature(const std::string& name);
+
+struct Search {
+  Shared* sh = nullptr;
+  int records = -1;  // the record file, opened for appending by every process
+  fs::path scratch;
+  std::chrono::steady_clock::time_point deadline;
+  long max_states = 0;
+  int max_live = 0;
+  // Generations of forks below the process that started from a fresh start: a long chain of
+  // forks makes each fork dearer (the kernel's map of shared pages grows with it), so a state
+  // this many generations down is left for a new process to reach by replaying its path.
+  int max_gen = 24;
+  int gen = 0;
+
+  // True when `h` was not in the visited set (and is now).
+  bool insert(uint64_t h) {
+    for (size_t i = h & (kSlots - 1);; i = (i + 1) & (kSlots - 1)) {
+      uint64_t cur = sh->slots[i].load();
+      if (cur == h) return false;
+      if (cur == 0) {
+        if (sh->slots[i].compare_exchange_strong(cur, h)) return true;
+        if (cur == h) return false;
+      }
+    }
+  }
+  // One record, in one write: appends of whole lines do not interleave.
+  void record(const std::string& line) {
+    const char* p = line.data();
+    size_t left = line.size();
+    while (left > 0) {
+      const ssize_t n = ::write(records, p, left);
+      if (n <= 0) {
+        if (n < 0 && errno == EINTR) continue;
+        return;
+      }
+      p += n;
+      left -= size_t(n);
+    }
+  }
+  static void acquire(sem_t* s) {
+    while (sem_wait(s) != 0 && errno == EINTR) {
+    }
+  }
+  bool out_of_caps() {
+    if (sh->stop.load()) return true;
+    if (std::chrono::steady_clock::now() > deadline) sh->stop.store(1);
+    return sh->stop.load() != 0;
+  }
+
+  // A child's own copy of the save (the parent closed its connection first, so the file is
+  // whole), in a folder of its own that the relative data folder "data" then names.
+  fs::path take_own_data() {
+    const fs::path mine = scratch / ("p" + std::to_string(getpid()));
+    std::error_code ec;
+    fs::create_directories(mine / "data", ec);
+    for (auto& e : fs::directory_iterator("data", ec))
+      if (e.is_regular_file() && e.path().extension() != ".log")
+        fs::copy_file(e.path(), mine / "data" / e.path().filename(), fs::copy_options::overwrite_existing, ec);
+    if (::chdir(mine.c_str()) != 0) std::perror("mz_explore: chdir");
+    return mine;
+  }
+
+  std::vector<pid_t> side;  // children playing beside this process (each with a token of its own)
+
+  void seen_record(Driver& d, uint64_t h) {
+    record("V\t" + hex(h) + "\t" + field(join(std::vector<std::string>(d.seen.begin(), d.seen.end()), '\n')) + "\n");
+  }
+
+  // Plays one action here and records its edge. True with the new state's hash and key when
+  // the state it reached was not visited before.
+  bool play(Driver& d, uint64_t from, const Action& a, uint64_t& h, std::string& key) {
+    d.walk.clear();
+    d.seen.clear();
+    std::string why;
+    // An action the enumeration offered that the game does not allow at once (the selection
+    // opened something over the target) is no move, and no fault.
+    if (!d.run(a, why)) return false;
+    key = d.key();
+    h = hash_key(key);
+    const bool fresh = insert(h);
+    if (fresh && sh->states.fetch_add(1) + 1 >= max_states) sh->stop.store(1);
+    record("E\t" + hex(from) + "\t" + hex(h) + "\t" + field(enc_action(a)) + "\t" + field(join(d.walk, '\n')) + "\n");
+    if (!fresh) seen_record(d, h);
+    return fresh;
+  }
+
+  // A state reached for the first time: recorded, then expanded from here. The last action of
+  // each state is played by this process itself (no fork), so it goes on with that state.
+  void state_found(Driver& d, uint64_t h, std::string key) {
+    for (;;) {
+      const bool clear = d.cleared();
+      std::vector<Action> acts;
+      if (!clear && engine::SceneManager::instance().active_scene() == "Game") acts = d.actions();
+      record("S\t" + hex(h) + "\t" + (clear ? "1" : "0") + "\t" + field(key) + "\t" + field(join(d.walk, '\n')) + "\n");
+      dump_signature(hex(h));
+      seen_record(d, h);
+      if (acts.empty()) {
+        record("C\t" + hex(h) + "\n");
+        return;
+      }
+      if (out_of_caps()) return;
+      if (gen >= max_gen) {
+        record("D\t" + hex(h) + "\n");
+        return;
+      }
+      if (!expand(d, h, acts, h, key)) return;
+    }
+  }
+
+  // In a process of its own, from a fresh start: plays the path of a state the search left
+  // for later, checking every state on the way against the one the search recorded (the copies
+  // made by forking against a replay), and goes on from there.
+  void resume(Driver& d, uint64_t h, const std::vector<Action>& path, const std::vector<std::string>& keys) {
+    std::string why;
+    if (!d.fresh_start(why)) {
+      record("X\t" + hex(h) + "\tthe start\t" + field(why) + "\n");
+      return;
+    }
+    for (size_t i = 0; i <= path.size(); ++i) {
+      if (const std::string k = d.key(); k != keys[i]) {
+        record("X\t" + hex(h) + "\t" + field(i ? enc_action(path[i - 1]) : std::string("the start")) +
+               "\ta path found by forking plays differently from a fresh start (after action " + std::to_string(i) +
+               " of " + std::to_string(path.size()) + "): " + field(key_difference(keys[i], k)) + "\n");
+        return;
+      }
+      if (i < path.size() && !d.run(path[i], why)) {
+        record("X\t" + hex(h) + "\t" + field(enc_action(path[i])) +
+               "\ta path found by forking cannot be played from a fresh start: " + field(why) + "\n");
+        return;
+      }
+    }
+    d.seen.clear();
+    const std::vector<Action> acts = d.actions();
+    seen_record(d, h);
+    gen = 0;
+    uint64_t next = 0;
+    std::string key;
+    if (expand(d, h, acts, next, key)) state_found(d, next, key);
+  }
+
+  // Plays every action from the state this process holds (with a token): one forked child
+  // each, the last one here. True when that last one reached a new state (`next`, `key`), which
+  // this process then holds.
+  bool expand(Driver& d, uint64_t h, const std::vector<Action>& acts, uint64_t& next, std::string& key) {
+    for (size_t i = 0; i < acts.size(); ++i) {
+      if (out_of_caps()) return false;
+      const Action& a = acts[i];
+      if (i + 1 == acts.size()) {
+        const bool fresh = play(d, h, a, next, key);
+        record("C\t" + hex(h) + "\n");
+        return fresh;
+      }
+      if (auto* qm = engine::SceneManager::instance().find_component<game::QueryManagerScript>(true);
+          qm && qm->dbManager)
+        qm->dbManager->close();
+      const bool beside = sh->live.load() < max_live && sem_trywait(&sh->tokens) == 0;
+      sh->live.fetch_add(1);
+      std::fflush(nullptr);
+      const pid_t pid = fork_game();
+      if (pid < 0) {
+        sh->live.fetch_sub(1);
+        if (beside) sem_post(&sh->tokens);
+        record("X\t" + hex(h) + "\t" + field(enc_action(a)) + "\tno process could be started for it\n");
+        return false;
+      }
+      if (pid == 0) {
+        if (!beside) acquire(&sh->tokens);
+        side.clear();
+        ++gen;
+        const fs::path mine = take_own_data();
+        uint64_t h2 = 0;
+        std::string k2;
+        if (play(d, h, a, h2, k2)) state_found(d, h2, k2);
+        leave();
+        std::error_code ec;
+        if (::chdir(scratch.c_str()) != 0) std::perror("mz_explore: chdir");
+        fs::remove_all(mine, ec);
+        sh->live.fetch_sub(1);
+        std::fflush(nullptr);
+        _exit(0);
+      }
+      if (beside) {
+        side.push_back(pid);
+      } else {
+        sem_post(&sh->tokens);
+        waitpid(pid, nullptr, 0);
+        acquire(&sh->tokens);
+      }
+    }
+    return false;
+  }
+
+  // The end of a process's part: gives its token back, then waits for the children it left
+  // playing beside it.
+  void leave() {
+    sem_post(&sh->tokens);
+    for (pid_t p : side) waitpid(p, nullptr, 0);
+    side.clear();
+  }
+};
+
+// The state graph as the search records it, read while it grows.
+struct Graph {
+  static constexpr size_t none = size_t(-1);
+  struct State {
+    std::string key, walk;
+    bool clear = false, expanded = false;
+    std::vector<size_t> out;  // edges
   };
-  while (std::getline(in, line)) {
-    if (line == ".") {
-      out.push_back(std::move(r));
-      r = Result{};
-      continue;
+  struct Edge {
+    size_t from, to;
+    Action action;
+    std::string walk;
+  };
+  std::vector<State> states;
+  std::vector<std::string> hash;
+  std::vector<Edge> edges;
+  std::unordered_map<std::string, size_t> index;
+  std::set<std::string> seen;
+  std::vector<std::string> errors;
+  std::set<size_t> deferred;  // left for a new process, not taken up yet
+  std::set<std::string> expanded;
+  std::vector<std::array<std::string, 4>> loose;  // edges whose states are not recorded yet
+  size_t start = none;
+  std::string root_hash, partial;
+  std::vector<size_t> dist, via, order;  // shortest paths from the start; states by distance
+
+  size_t id(const std::string& h) const {
+    auto it = index.find(h);
+    return it == index.end() ? none : it->second;
+  }
+  bool add_edge(const std::array<std::string, 4>& e) {
+    const size_t a = id(e[0]), b = id(e[1]);
+    if (a == none || b == none) return false;
+    states[a].out.push_back(edges.size());
+    edges.push_back(Edge{a, b, split(e[2], '|'), unfield(e[3])});
+    return true;
+  }
+  // Takes the whole lines written since the last call.
+  void read(std::ifstream& in) {
+    in.clear();
+    std::string line;
+    while (std::getline(in, line)) {
+      if (in.eof()) {  // a line still being written
+        partial += line;
+        break;
+      }
+      line = partial + line;
+      partial.clear();
+      std::vector<std::string> f = split(line, '\t');
+      if (f.empty()) continue;
+      if (f[0] == "S" && f.size() >= 5 && !index.count(f[1])) {
+        index.emplace(f[1], states.size());
+        hash.push_back(f[1]);
+        states.push_back(State{unfield(f[3]), unfield(f[4]), f[2] == "1", false, {}});
+        if (f[1] == root_hash) start = states.size() - 1;
+      } else if (f[0] == "E" && f.size() >= 5) {
+        if (!add_edge({f[1], f[2], f[3], f[4]})) loose.push_back({f[1], f[2], f[3], f[4]});
+      } else if (f[0] == "V" && f.size() >= 3) {
+        for (auto& x : split(unfield(f[2]), '\n')) seen.insert(x);
+      } else if (f[0] == "C" && f.size() >= 2) {
+        expanded.insert(f[1]);
+      } else if (f[0] == "D" && f.size() >= 2) {
+        if (size_t i = id(f[1]); i != none) deferred.insert(i);
+      } else if (f[0] == "R" && f.size() >= 2) {
+        root_hash = f[1];
+        start = id(f[1]);
+      } else if (f[0] == "X" && f.size() >= 4) {
+        errors.push_back(unfield(f[3]) + " (" + unfield(f[2]) + ")");
+      }
     }
-    if (line.size() < 2) continue;
-    const std::string v = line.substr(2);
-    switch (line[0]) {
-      case 'K': r.key = unflat(v); break;
-      case 'E': r.error = unflat(v); break;
-      case 'C': r.clear = v == "1"; break;
-      case 'N': r.no_move = v == "1"; break;
-      case 'W': r.walk = unflat(v); break;
-      case 'A': r.actions.push_back(split(v, '|')); break;
-      case 'S': r.seen.insert(v); break;
+    if (!loose.empty()) {
+      std::vector<std::array<std::string, 4>> still;
+      for (auto& e : loose)
+        if (!add_edge(e)) still.push_back(e);
+      loose.swap(still);
     }
+  }
+  void finish() {
+    for (auto& [h, i] : index) states[i].expanded = expanded.count(h) != 0;
+    if (!loose.empty()) errors.push_back("an action's state was found but never recorded (a process of the search ended early)");
+  }
+  // Breadth first over the edges.
+  void shortest_paths() {
+    dist.assign(states.size(), none);
+    via.assign(states.size(), none);
+    order.clear();
+    if (start == none) return;
+    std::deque<size_t> q = {start};
+    dist[start] = 0;
+    while (!q.empty()) {
+      const size_t u = q.front();
+      q.pop_front();
+      order.push_back(u);
+      for (size_t e : states[u].out)
+        if (dist[edges[e].to] == none) {
+          dist[edges[e].to] = dist[u] + 1;
+          via[edges[e].to] = e;
+          q.push_back(edges[e].to);
+        }
+    }
+  }
+  std::vector<size_t> path_edges(size_t i) const {
+    std::vector<size_t> p;
+    for (size_t u = i; u != start && via[u] != none; u = edges[via[u]].from) p.push_back(via[u]);
+    std::reverse(p.begin(), p.end());
+    return p;
+  }
+};
+
+// ---- replays from a fresh start ------------------------------------------------------------
+
+// A path to play again from the start, with the state key expected after each of its actions
+// (keys[0]: the start).
+struct Replay {
+  std::vector<Action> path;
+  std::vector<std::string> keys;
+};
+
+// Where two state keys part: the first field of each that differs.
+std::string key_difference(const std::string& a, const std::string& b) {
+  const std::vector<std::string> x = split(a, '|'), y = split(b, '|');
+  for (size_t i = 0; i < std::max(x.size(), y.size()); ++i) {
+    const std::string p = i < x.size() ? x[i] : "", q = i < y.size() ? y[i] : "";
+    if (p != q) return "the search had \"" + p.substr(0, 300) + "\", the replay \"" + q.substr(0, 300) + "\"";
+  }
+  return "equal";
+}
+
+// With MZ_EXPLORE_SIG_DUMP set (a folder): every part of the scene's signature, for finding what
+// splits two states that should be one.
+void dump_signature(const std::string& name) {
+  const char* dump = std::getenv("MZ_EXPLORE_SIG_DUMP");
+  if (!dump) return;
+  std::string text;
+  Driver::sig_dump = &text;
+  Driver::scene_key();
+  Driver::sig_dump = nullptr;
+  std::ofstream(fs::path(dump) / (name + ".txt")) << text;
+}
+
+std::string replay_one(Driver& d, const Replay& r) {
+  std::string why;
+  if (!d.fresh_start(why)) return why;
+  if (const std::string k = d.key(); k != r.keys[0]) {
+    dump_signature(hex(hash_key(r.keys[0])) + "-replay");
+    return "the start differs: " + key_difference(r.keys[0], k);
+  }
+  for (size_t i = 0; i < r.path.size(); ++i) {
+    if (!d.run(r.path[i], why)) return "action " + std::to_string(i + 1) + " (" + enc_action(r.path[i]) + "): " + why;
+    if (const std::string k = d.key(); k != r.keys[i + 1] && (dump_signature(hex(hash_key(r.keys[i + 1])) + "-replay"), true))
+      return "after action " + std::to_string(i + 1) + " (" + enc_action(r.path[i]) + ") the state differs: " +
+             key_difference(r.keys[i + 1], k);
+  }
+  return {};
+}
+
+// Plays each replay in a new process (a fresh start is a fresh process: some of the game's
+// set-up happens once per process), up to `workers` at once; "" for each that reached every
+// state again.
+std::vector<std::string> run_replays(const std::vector<Replay>& rs, int workers, int stage, const fs::path& pristine,
+                                     const fs::path& scratch, const std::vector<std::string>& from,
+                                     const fs::path& from_file) {
+  workers = std::max(1, workers);
+  std::set<pid_t> running;
+  for (size_t i = 0; i <= rs.size(); ++i) {
+    while (!running.empty() && (running.size() >= size_t(workers) || i == rs.size())) {
+      const pid_t done = waitpid(-1, nullptr, 0);
+      if (done <= 0) break;
+      running.erase(done);
+    }
+    if (i == rs.size()) break;
+    const pid_t pid = fork_game();
+    if (pid == 0) {
+      Driver d;
+      d.stage = stage;
+      d.pristine = pristine;
+      d.data = scratch / ("w" + std::to_string(i));
+      d.from = from;
+      d.from_file = from_file;
+      std::ofstream out(scratch / ("r" + std::to_string(i)));
+      out << "R " << field(replay_one(d, rs[i])) << "\n";
+      out.close();
+      std::fflush(nullptr);
+      _exit(0);
+    }
+    if (pid > 0) running.insert(pid);
+  }
+  std::vector<std::string> out(rs.size(), "the replay's process ended early");
+  for (size_t i = 0; i < rs.size(); ++i) {
+    std::ifstream in(scratch / ("r" + std::to_string(i)));
+    std::string line;
+    if (std::getline(in, line)) out[i] = line.size() > 2 ? unfield(line.substr(2)) : std::string();
   }
   return out;
 }
 
-Result run_job(Driver& d, const Job& job) {
-  Result r;
-  if (!d.fresh_start(r.error)) return r;
-  for (size_t i = 0; i < job.path.size(); ++i) {
-    if (i + 1 == job.path.size() && job.parent >= 0) {
-      // The replay must reach the parent exactly as it was found.
-      if (d.key() != job.parent_key) {
-        r.error = "the replay of the path did not reach the same state again";
-        return r;
-      }
-    }
-    if (!d.run(job.path[i], r.error)) {
-      // What the enumeration offered but the game no longer allows at once (the selection
-      // opened something over the target): not a move, not a fault.
-      if (i + 1 == job.path.size()) {
-        r.error.clear();
-        r.no_move = true;
-      }
-      return r;
-    }
-  }
-  if (job.path.empty()) d.take_inventory();
-  r.key = d.key();
-  r.clear = d.cleared();
-  if (!r.clear && engine::SceneManager::instance().active_scene() == "Game") r.actions = d.actions();
-  r.walk = join(d.walk, '\n');
-  r.seen = d.seen;
-  return r;
-}
-
 // Seeds a save in `dir` through the boot scene, in a process of its own.
 bool seed(const fs::path& dir) {
-  pid_t pid = fork();
+  pid_t pid = fork_game();
   if (pid == 0) {
     game::prepare_engine(dir);
     engine::log::set_capture(false);
@@ -566,51 +1080,6 @@ bool seed(const fs::path& dir) {
 }
 
 // Runs the jobs in up to `jobs` worker processes; results in job order.
-std::vector<Result> run_batch(const std::vector<Job>& jobs, int workers, int stage, const fs::path& pristine,
-                              const fs::path& scratch, const std::vector<std::string>& from,
-                              const fs::path& from_file) {
-  workers = std::max(1, std::min<int>(workers, int(jobs.size())));
-  std::vector<pid_t> pids;
-  for (int w = 0; w < workers; ++w) {
-    pid_t pid = fork();
-    if (pid == 0) {
-      Driver d;
-      d.stage = stage;
-      d.pristine = pristine;
-      d.data = scratch / ("w" + std::to_string(w));
-      d.from = from;
-      d.from_file = from_file;
-      std::ofstream out(scratch / ("r" + std::to_string(w)));
-      for (size_t i = size_t(w); i < jobs.size(); i += size_t(workers)) write_result(out, run_job(d, jobs[i]));
-      out.close();
-      std::fflush(nullptr);
-      _exit(0);
-    }
-    pids.push_back(pid);
-  }
-  for (pid_t p : pids) waitpid(p, nullptr, 0);
-  std::vector<Result> out(jobs.size());
-  for (int w = 0; w < workers; ++w) {
-    auto rs = read_results(scratch / ("r" + std::to_string(w)));
-    for (size_t i = size_t(w), k = 0; i < jobs.size(); i += size_t(workers), ++k) {
-      if (k < rs.size()) out[i] = std::move(rs[k]);
-      else out[i].error = "the worker process ended early";
-    }
-  }
-  return out;
-}
-
-// ---- the search --------------------------------------------------------------------------------
-
-struct State {
-  std::string key, walk;
-  std::vector<Action> path, actions;
-  bool clear = false;
-  bool expanded = false;  // every action from it has been played
-  std::vector<int> next;
-};
-
-
 
 void write_walk(const fs::path& file, const std::string& walk, const std::string& comment, const std::string& tail) {
   std::ofstream out(file);
@@ -625,6 +1094,7 @@ void write_walk(const fs::path& file, const std::string& walk, const std::string
   out << tail;
 }
 
+
 }  // namespace
 
 namespace explore {
@@ -637,19 +1107,24 @@ Report explore(int stage, const Options& opt) {
   std::error_code ec;
   fs::remove_all(dir, ec);
   fs::create_directories(dir / "dead_ends", ec);
-  const fs::path scratch = fs::temp_directory_path() / ("mz-explore-" + std::to_string(getpid()) + "-" + std::to_string(stage));
+  const fs::path scratch =
+      fs::temp_directory_path() / ("mz-explore-" + std::to_string(getpid()) + "-" + std::to_string(stage));
+  fs::remove_all(scratch, ec);
   fs::create_directories(scratch, ec);
   const fs::path pristine = scratch / "pristine";
+  if (opt.max_states > long(kSlots / 2)) {
+    std::printf("stage %d: --max-states %d is more than the visited set holds (%zu)\n", stage, opt.max_states, kSlots / 2);
+    rep.failed = true;
+    return rep;
+  }
   if (!seed(pristine)) {
     std::printf("stage %d: the save could not be seeded\n", stage);
     rep.failed = true;
     return rep;
   }
-
-  std::vector<State> states;
-  std::unordered_map<std::string, int> index;
-  std::set<std::string> seen;
-  std::vector<std::string> errors;
+  // The simulated ad network answers at once: each frame waits for it anyway, and a wait of
+  // wall time would only slow the search.
+  std::ofstream(pristine / "ad_network.json") << "{\"load_delay\": 0, \"banner_load_delay\": 0}\n";
   std::vector<std::string> from;
   if (!opt.from.empty()) {
     std::ifstream in(opt.from);
@@ -662,155 +1137,299 @@ Report explore(int stage, const Options& opt) {
       if (!line.empty() && line[0] != '#') from.push_back(line);
     game::register_walkthrough_steps();
   }
-  std::vector<Job> level = {Job{}};
-  bool capped = false;
-  size_t depth = 0;
-  while (!level.empty()) {
-    const double elapsed = std::chrono::duration<double>(clock::now() - t0).count();
-    if (elapsed > opt.max_seconds || int(states.size()) >= opt.max_states) {
-      capped = true;
-      break;
-    }
-    std::vector<Result> rs = run_batch(level, opt.jobs, stage, pristine, scratch, from, opt.from);
-    std::vector<Job> next;
-    for (size_t i = 0; i < rs.size(); ++i) {
-      Result& r = rs[i];
-      const Job& job = level[i];
-      if (!r.error.empty()) {
-        errors.push_back(r.error + " (after " + std::to_string(job.path.size()) + " actions: " +
-                         (job.path.empty() ? std::string("the start") : enc_action(job.path.back())) + ")");
-        continue;
-      }
-      if (r.no_move) continue;
-      seen.insert(r.seen.begin(), r.seen.end());
-      auto it = index.find(r.key);
-      int id;
-      if (it != index.end()) {
-        id = it->second;
-      } else {
-        id = int(states.size());
-        index.emplace(r.key, id);
-        states.push_back(State{r.key, r.walk, job.path, r.actions, r.clear, false, {}});
-        for (const Action& a : r.actions) {
-          Job j{id, job.path, r.key};
-          j.path.push_back(a);
-          next.push_back(std::move(j));
-        }
-      }
-      if (job.parent >= 0) states[size_t(job.parent)].next.push_back(id);
-    }
-    for (const Job& j : level)
-      if (j.parent >= 0) states[size_t(j.parent)].expanded = true;
-    for (size_t i = 0; i < states.size(); ++i)
-      if (states[i].actions.empty()) states[i].expanded = true;
-    level = std::move(next);
-    std::fprintf(stderr, "stage %d: depth %zu, %zu states, %zu paths to play next (%.1f s)\n", stage, ++depth,
-                 states.size(), level.size(), std::chrono::duration<double>(clock::now() - t0).count());
-  }
-  fs::remove_all(scratch, ec);
-  rep.states = states.size();
-  {
-    std::ofstream keys(dir / "states.txt");
-    for (size_t i = 0; i < states.size(); ++i) keys << i << " " << states[i].key << "\n";
-  }
-  rep.seconds = std::chrono::duration<double>(clock::now() - t0).count();
 
-  // Which states reach a clear: backwards from the clears.
-  std::vector<std::vector<int>> prev(states.size());
-  for (size_t i = 0; i < states.size(); ++i)
-    for (int n : states[i].next) prev[size_t(n)].push_back(int(i));
-  std::vector<bool> good(states.size(), false);
-  std::deque<int> q;
-  for (size_t i = 0; i < states.size(); ++i)
-    if (states[i].clear) {
-      good[i] = true;
-      q.push_back(int(i));
-    }
-  while (!q.empty()) {
-    int s = q.front();
-    q.pop_front();
-    for (int p : prev[size_t(s)])
-      if (!good[size_t(p)]) {
-        good[size_t(p)] = true;
-        q.push_back(p);
-      }
+  // ---- the search, in a tree of processes
+  void* mem = mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (mem == MAP_FAILED) {
+    std::printf("stage %d: no shared memory for the visited set\n", stage);
+    rep.failed = true;
+    return rep;
   }
-  rep.clear_reachable = !states.empty() && good[0];
-  const bool complete = !capped && errors.empty();
+  Shared* sh = static_cast<Shared*>(mem);  // zero-filled: empty set, no process, no state
+  sem_init(&sh->tokens, 1, unsigned(std::max(1, opt.jobs)));
+  const fs::path graph = scratch / "graph.tsv";
+  Search s;
+  s.sh = sh;
+  s.records = ::open(graph.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
+  if (s.records < 0) {
+    std::printf("stage %d: the state graph cannot be written to %s\n", stage, graph.c_str());
+    munmap(mem, sizeof(Shared));
+    rep.failed = true;
+    return rep;
+  }
+  s.scratch = scratch;
+  s.deadline = t0 + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(opt.max_seconds));
+  s.max_states = opt.max_states;
+  s.max_live = std::max(1, opt.jobs) * 8;
+  s.max_gen = std::max(1, opt.generations);
+  Graph g;
+  std::ifstream in(graph);
+  auto started = [&](auto&& body) {
+    std::fflush(nullptr);
+    const pid_t pid = fork_game();
+    if (pid == 0) {
+      Search::acquire(&sh->tokens);
+      const fs::path mine = scratch / ("root" + std::to_string(getpid()));
+      fs::create_directories(mine, ec);
+      if (::chdir(mine.c_str()) != 0) std::perror("mz_explore: chdir");
+      Driver d;
+      d.stage = stage;
+      d.pristine = pristine;
+      d.data = "data";
+      d.from = from;
+      d.from_file = opt.from;
+      body(d);
+      s.leave();
+      if (::chdir(scratch.c_str()) != 0) std::perror("mz_explore: chdir");
+      fs::remove_all(mine, ec);
+      std::fflush(nullptr);
+      _exit(0);
+    }
+    return pid;
+  };
+  // The first process plays from a fresh start; every state it leaves for later is taken up by
+  // a new process that replays the state's shortest known path.
+  std::set<pid_t> running;
+  running.insert(started([&](Driver& d) {
+    std::string why;
+    if (!d.fresh_start(why)) {
+      s.record("X\t0\tthe start\t" + field(why) + "\n");
+      return;
+    }
+    d.take_inventory();
+    const std::string key = d.key();
+    const uint64_t h = hash_key(key);
+    s.insert(h);
+    sh->states.fetch_add(1);
+    s.record("R\t" + hex(h) + "\n");
+    s.state_found(d, h, key);
+  }));
+  size_t resumed = 0;
+  auto last_note = clock::now();
+  while (!running.empty() || (!g.deferred.empty() && !sh->stop.load())) {
+    g.read(in);
+    if (!sh->stop.load() && !g.deferred.empty() && sh->live.load() + int(running.size()) < s.max_live) {
+      g.shortest_paths();
+      std::vector<size_t> batch;
+      for (size_t i : g.deferred)
+        if (g.dist[i] != Graph::none) batch.push_back(i);
+      // Take up the nearest first: their replays are the shortest.
+      std::sort(batch.begin(), batch.end(), [&](size_t x, size_t y) { return g.dist[x] < g.dist[y]; });
+      // A state left for later with no known path (its edge lost with a process that ended
+      // early) cannot be taken up: it stays unexpanded, and the stage is not proven.
+      if (batch.empty() && running.empty()) break;
+      for (size_t i : batch) {
+        if (sh->live.load() + int(running.size()) >= s.max_live) break;
+        std::vector<Action> path;
+        std::vector<std::string> keys = {g.states[g.start].key};
+        for (size_t e : g.path_edges(i)) {
+          path.push_back(g.edges[e].action);
+          keys.push_back(g.states[g.edges[e].to].key);
+        }
+        const uint64_t h = std::stoull(g.hash[i], nullptr, 16);
+        g.deferred.erase(i);
+        ++resumed;
+        running.insert(started([&](Driver& d) { s.resume(d, h, path, keys); }));
+      }
+    }
+    int st = 0;
+    const pid_t done = waitpid(-1, &st, WNOHANG);
+    if (done > 0) {
+      running.erase(done);
+      continue;
+    }
+    usleep(20000);
+    if (clock::now() - last_note > std::chrono::seconds(5)) {
+      last_note = clock::now();
+      std::fprintf(stderr, "stage %d: %ld states, %zu replayed to go on, %d processes (%.0f s)\n", stage,
+                   sh->states.load(), resumed, sh->live.load() + int(running.size()),
+                   std::chrono::duration<double>(clock::now() - t0).count());
+    }
+  }
+  g.read(in);
+  const bool capped = sh->stop.load() != 0 || !g.deferred.empty();
+  ::close(s.records);
+  fs::remove_all(graph, ec);
+  munmap(mem, sizeof(Shared));
+  std::vector<std::string>& errors = g.errors;
+  g.finish();
+  auto& states = g.states;
+  auto& edges = g.edges;
+  std::set<std::string>& seen = g.seen;
+  rep.states = states.size();
+  rep.resumed = resumed;
+  rep.seconds = std::chrono::duration<double>(clock::now() - t0).count();
+  if (g.start == Graph::none) {
+    std::printf("stage %d: the search could not start%s%s\n", stage, errors.empty() ? "" : ": ",
+                errors.empty() ? "" : errors[0].c_str());
+    rep.failed = true;
+    fs::remove_all(scratch, ec);
+    return rep;
+  }
+  const size_t start = g.start;
+  const size_t none = Graph::none;
+  g.shortest_paths();
+  auto& dist = g.dist;
+  auto& order = g.order;
+  auto path_edges = [&](size_t i) { return g.path_edges(i); };
+  auto walk_of = [&](size_t i) {
+    std::string w = states[start].walk;
+    for (size_t e : path_edges(i)) w += "\n" + edges[e].walk;
+    return w;
+  };
+  // Which states reach a clear: backwards from the clears.
+  std::vector<std::vector<size_t>> prev(states.size());
+  for (auto& e : edges) prev[e.to].push_back(e.from);
+  std::vector<bool> good(states.size(), false);
+  {
+    std::deque<size_t> q;
+    for (size_t i = 0; i < states.size(); ++i)
+      if (states[i].clear) {
+        good[i] = true;
+        q.push_back(i);
+      }
+    while (!q.empty()) {
+      const size_t u = q.front();
+      q.pop_front();
+      for (size_t p : prev[u])
+        if (!good[p]) {
+          good[p] = true;
+          q.push_back(p);
+        }
+    }
+  }
+  rep.clear_reachable = good[start];
   // A state is settled when everything reachable from it has been played: then whether it can
   // still reach the clear is known even when the caps stopped the search elsewhere.
-  std::vector<bool> closed(states.size(), true);
+  std::vector<bool> closed(states.size());
   for (size_t i = 0; i < states.size(); ++i) closed[i] = states[i].expanded;
-  for (bool changed = true; changed;) {
-    changed = false;
+  {
+    std::deque<size_t> q;
     for (size_t i = 0; i < states.size(); ++i)
-      if (closed[i])
-        for (int n : states[i].next)
-          if (!closed[size_t(n)]) {
-            closed[i] = false;
-            changed = true;
-            break;
-          }
+      if (!closed[i]) q.push_back(i);
+    while (!q.empty()) {
+      const size_t u = q.front();
+      q.pop_front();
+      for (size_t p : prev[u])
+        if (closed[p]) {
+          closed[p] = false;
+          q.push_back(p);
+        }
+    }
   }
 
-  std::ostringstream out;
-  out << "stage " << stage << ": " << states.size() << " states visited in " << rep.seconds << " s with "
-      << opt.jobs << " workers\n";
-  for (auto& e : errors) out << "  error: " << e << "\n";
-  // States are numbered in breadth-first order: the first clear found is a shortest solution.
-  for (size_t i = 0; i < states.size(); ++i)
+  // ---- forking against replaying: sampled states reached again from a fresh start
+  std::vector<size_t> dead;
+  for (size_t i : order)
+    if (!good[i] && (closed[i] || (!capped && errors.empty()))) dead.push_back(i);
+  size_t solution = none;
+  for (size_t i : order)
     if (states[i].clear) {
-      const fs::path f = dir / "solution.walk";
-      write_walk(f, states[i].walk,
-                 "the shortest solution the explorer found: " + std::to_string(states[i].path.size()) + " actions",
-                 "expect clear " + std::to_string(stage) + " 1\n");
-      out << "  shortest solution: " << states[i].path.size() << " actions, " << f.string() << "\n";
-      if (!opt.game.empty()) {
-        const std::string cmd = opt.game.string() + " --headless --data-dir " + (dir / "replay-data").string() +
-                                " --shots " + (dir / "shots").string() + " --play " + f.string() + " >" +
-                                (dir / "replay.log").string() + " 2>&1";
-        fs::remove_all(dir / "replay-data", ec);
-        const int rc = std::system(cmd.c_str());
-        out << "  replay of the solution by the game: " << (rc == 0 ? "holds" : "FAILS (see replay.log)") << "\n";
-        if (rc != 0) rep.failed = true;
-      }
+      solution = i;
       break;
     }
   {
-    for (size_t i = 0; i < states.size(); ++i)
-      if (!good[i] && (complete || closed[i]) && errors.empty()) {
-        ++rep.dead_ends;
-        const fs::path f = dir / "dead_ends" / ("dead_end_" + std::to_string(rep.dead_ends) + ".walk");
-        write_walk(f, states[i].walk,
-                   "a dead end: the clear cannot be reached from here (" + std::to_string(states[i].path.size()) + " actions)",
-                   "");
-        out << "  DEAD END after " << states[i].path.size() << " actions: " << f.string() << "\n";
+    std::vector<size_t> picks;
+    if (solution != none) picks.push_back(solution);
+    if (!dead.empty()) picks.push_back(dead.front());
+    if (!order.empty()) picks.push_back(order.back());
+    for (int k = 1; int(picks.size()) < opt.replays && k <= opt.replays; ++k)
+      picks.push_back(order[order.size() * size_t(k) / size_t(opt.replays + 1)]);
+    std::sort(picks.begin(), picks.end());
+    picks.erase(std::unique(picks.begin(), picks.end()), picks.end());
+    if (int(picks.size()) > opt.replays) picks.resize(size_t(std::max(0, opt.replays)));
+    std::vector<Replay> rs;
+    for (size_t i : picks) {
+      Replay r;
+      r.keys.push_back(states[start].key);
+      for (size_t e : path_edges(i)) {
+        r.path.push_back(edges[e].action);
+        r.keys.push_back(states[edges[e].to].key);
       }
+      rs.push_back(std::move(r));
+    }
+    const std::vector<std::string> res = run_replays(rs, opt.jobs, stage, pristine, scratch, from, opt.from);
+    for (size_t k = 0; k < res.size(); ++k) {
+      if (res[k].empty()) {
+        ++rep.replays;
+      } else {
+        ++rep.replay_mismatches;
+        const fs::path f = dir / ("replay_mismatch_" + std::to_string(rep.replay_mismatches) + ".walk");
+        write_walk(f, walk_of(picks[k]), "a path the search found that plays differently from a fresh start", "");
+        errors.push_back("a path found by forking plays differently from a fresh start: " + res[k] + " (" +
+                         f.string() + ")");
+      }
+    }
+  }
+  fs::remove_all(scratch, ec);
+  rep.seconds = std::chrono::duration<double>(clock::now() - t0).count();
+  const bool complete = !capped && errors.empty();
+
+  // ---- the report
+  {
+    std::ofstream keys(dir / "states.txt");
+    for (size_t i : order) keys << i << " " << dist[i] << " " << states[i].key << "\n";
+    std::ofstream g(dir / "edges.txt");
+    for (auto& e : edges) g << e.from << " " << e.to << " " << enc_action(e.action) << "\n";
+  }
+  std::ostringstream out;
+  out << "stage " << stage << ": " << states.size() << " states, " << edges.size() << " actions played in "
+      << rep.seconds << " s with " << opt.jobs << " workers\n";
+  for (auto& e : errors) out << "  error: " << e << "\n";
+  out << "  replays from a fresh start: " << rep.replays << " of " << (rep.replays + rep.replay_mismatches)
+      << " sampled paths reach the same states as the search\n";
+  if (solution != none) {
+    const fs::path f = dir / "solution.walk";
+    write_walk(f, walk_of(solution),
+               "the shortest solution the explorer found: " + std::to_string(dist[solution]) + " actions",
+               "screenshot solution_end.png\nexpect clear " + std::to_string(stage) + " 1\n");
+    out << "  shortest solution: " << dist[solution] << " actions, " << f.string() << "\n";
+    if (!opt.game.empty()) {
+      const std::string cmd = opt.game.string() + " --headless --data-dir " + (dir / "replay-data").string() +
+                              " --shots " + (dir / "shots").string() + " --play " + f.string() + " >" +
+                              (dir / "replay.log").string() + " 2>&1";
+      fs::remove_all(dir / "replay-data", ec);
+      const int rc = std::system(cmd.c_str());
+      out << "  replay of the solution by the game: " << (rc == 0 ? "holds" : "FAILS (see replay.log)") << "\n";
+      if (rc != 0) rep.failed = true;
+    }
+  }
+  if (errors.empty()) {
+    size_t shown = 0;
+    for (size_t i : dead) {
+      ++rep.dead_ends;
+      const fs::path f = dir / "dead_ends" / ("dead_end_" + std::to_string(rep.dead_ends) + ".walk");
+      write_walk(f, walk_of(i),
+                 "a dead end: the clear cannot be reached from here (" + std::to_string(dist[i]) + " actions)", "");
+      if (++shown <= 20) out << "  DEAD END after " << dist[i] << " actions: " << f.string() << "\n";
+    }
+    if (shown > 20) out << "  ... " << shown - 20 << " more dead ends in " << (dir / "dead_ends").string() << "\n";
   }
   // Content no state reaches: windows never opened, registered items never held, objects that
-  // take taps never offered to the player.
+  // take taps never offered to the player, the stage's conversations never shown.
   {
     std::set<std::string> changed;
     for (auto& st : states)
       for (auto& kv : split(st.key.substr(0, st.key.find('|')), ';'))
         if (auto eq = kv.find('='); eq != std::string::npos) changed.insert(kv.substr(0, eq));
-    size_t reached[3] = {0, 0, 0};
+    size_t reached[4] = {0, 0, 0, 0};
     std::string unused;
-    const char* kinds[3] = {"win", "item", "obj"};
-    for (int k = 0; k < 3; ++k) {
+    const char* kinds[4] = {"win", "item", "obj", "talk"};
+    for (int k = 0; k < 4; ++k) {
       const std::string all = std::string("all") + kinds[k] + " ";
-      for (auto& s : seen)
-        if (s.rfind(all, 0) == 0) {
-          const std::string name = s.substr(all.size());
+      for (auto& x : seen)
+        if (x.rfind(all, 0) == 0) {
+          const std::string name = x.substr(all.size());
           const bool hit = seen.count(std::string(kinds[k]) + " " + name) || (k == 2 && changed.count(name));
           if (hit) ++reached[k];
           else unused += std::string(" ") + kinds[k] + ":" + name;
         }
     }
     size_t held = 0;
-    for (auto& s : seen) held += s.rfind("item ", 0) == 0;
+    for (auto& x : seen) held += x.rfind("item ", 0) == 0;
     out << "  content reached: " << reached[0] << " windows, " << held << " items held, " << reached[2]
-        << " tappable objects; " << changed.size() << " object rows changed state\n";
+        << " tappable objects, " << reached[3] << " conversations of the stage; " << changed.size()
+        << " object rows changed state\n";
     if (!unused.empty()) out << "  content no state reaches" << (complete ? "" : " (so far)") << ":" << unused << "\n";
     std::ofstream(dir / "unused.txt") << unused << "\n";
   }
@@ -818,9 +1437,9 @@ Report explore(int stage, const Options& opt) {
   rep.capped = capped;
   rep.errors = errors.size();
   if (!complete) {
-    out << "  NOT PROVEN: " << (capped ? "the caps stopped the search" : "some paths could not be played")
-        << " (" << states.size() << " states of at most " << opt.max_states << ", " << rep.seconds << " s of at most "
-        << opt.max_seconds << " s, " << level.size() << " paths still to play)\n";
+    out << "  NOT PROVEN: " << (capped ? "the caps stopped the search" : "some paths could not be played") << " ("
+        << states.size() << " states of at most " << opt.max_states << ", " << rep.seconds << " s of at most "
+        << opt.max_seconds << " s)\n";
   } else {
     out << "  clear reachable: " << (rep.clear_reachable ? "yes" : "NO") << "; dead ends: " << rep.dead_ends << "\n";
     if (rep.proven) out << "  PROVEN: every reachable state can still reach the clear\n";

@@ -1,20 +1,29 @@
 #pragma once
-// mz_explore: plays every state a player can reach in a stage, breadth first, and proves that the
-// clear stays reachable from each of them.
+// mz_explore: plays every state a player can reach in a stage and proves that the clear stays
+// reachable from each of them.
 //
 // An action is what a player does in one go: tap a visible, tappable object of the current
-// screen or the top window (move buttons and Back included), select a held item and tap a target
-// of the open window with it, or set a lock to one of its answers (or to one wrong setting).
-// Conversations that an action starts are advanced to their end as part of the action.
+// screen or the top window (move buttons and Back included), tap a held item in the item box,
+// select a held item and tap a target of the open window with it, set a lock to its answer, or
+// try a wrong code and turn the wheels back. Conversations that an action starts are advanced to
+// their end as part of the action, and the action is over when, on game time, nothing on display
+// has changed for 0.6 s, no timer is pending, the routines it started have ended and something
+// can be tapped.
 // A state is the object states of the database, the stage's clear flag, the inventory and the
-// focused item, the open windows, the tappable objects on display (the screen and what the
-// windows show) and the stage script's bound properties; equal states are merged.
+// focused item, the open windows and the stack under them, the tappable objects on display, the
+// stage script's bound properties, the routines running and a signature of the scene (which
+// objects are active, the pictures and the texts on display, every bound script property);
+// equal states are merged.
 //
-// Every state is reached by replaying its action path from a fresh start (a new engine, a
-// freshly seeded save), so nothing of an earlier path leaks into it; the replay of the parent is
-// checked against the parent's recorded state, so a stage that plays differently twice is
-// reported, not trusted. Jobs run in worker processes (each its own engine: the engine's single
-// instances are process-wide), one batch per breadth-first level.
+// The search runs in a tree of processes: a process holding a state forks a child per action,
+// and the child plays it on an exact copy-on-write copy of the engine, the scene and the save
+// (each process has its own copy of the database file). A visited set in shared memory merges
+// equal states across processes, so every state is expanded once, depth first; the processes
+// that play at once are the workers (`jobs`). The state graph is recorded, and whether each state
+// reaches the clear, the dead ends and the shortest paths are worked out from the graph. As a
+// check on the copies, sampled paths are replayed from a fresh start (a new engine, a freshly
+// seeded save) and must meet the same state after every action; a stage that plays differently
+// is reported, not trusted.
 //
 // Per stage it reports the states visited, whether the clear is reachable, every dead end (a
 // state from which the clear cannot be reached) with its shortest path written as a walk file,
@@ -38,6 +47,10 @@ struct Options {
   // A walk file whose taps, selections, Back presses and waits are played after the chapter
   // opening: its end is where the search starts (a long stage explored from a checkpoint).
   std::filesystem::path from;
+  int replays = 6;
+  // Forks below a process that started fresh before a state is left to a new process that
+  // replays its path (a long chain of forks makes every fork dearer).
+  int generations = 12;  // sampled paths replayed from a fresh start against the search's states
 };
 
 // What one stage came to.
@@ -46,11 +59,13 @@ struct Report {
   bool capped = false;  // the caps stopped the search
   size_t errors = 0;    // paths that could not be played (a replay that differed)
   size_t states = 0, dead_ends = 0;
+  size_t replays = 0, replay_mismatches = 0;  // sampled paths that did / did not replay the same
+  size_t resumed = 0;  // states taken up by a new process that replayed their path
   double seconds = 0;
 };
 
 // Explores one stage, writes its report, walk files and states under out/stageN and prints the
-// report. Each batch of jobs runs in forked worker processes.
+// report.
 Report explore(int stage, const Options& opt);
 // The stages that ship content, decided as the stage select decides "built".
 std::vector<int> built_stages();
