@@ -8,6 +8,7 @@
 #include "game/objects/area_f.hpp"
 #include "game/objects/area_g.hpp"
 #include "game/objects/area_h.hpp"
+#include "game/objects/digit_lock_window.hpp"
 #include "game/objects/gimmicks.hpp"
 #include "game/objects/human_common.hpp"
 #include "game/objects/input_box.hpp"
@@ -27,6 +28,7 @@ void register_objects_types() {
   r.add<w_item_use_common>();
   r.add<w_input_box_common>();
   r.add<human_common>();
+  r.add<digit_lock_window>();
   register_input_boxes(r);
   register_area_a(r);
   register_area_b(r);
