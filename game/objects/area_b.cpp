@@ -12,6 +12,8 @@
 #include "game/stage/screen_controller.hpp"
 #include "game/stage/upitem_controller.hpp"
 #include "game/stage/upwin_controller.hpp"
+#include "game/stage/stage_services.hpp"
+#include "game/stages/stage4.hpp"
 
 namespace game {
 
@@ -54,6 +56,34 @@ bool b_kamihikoki::CheckExec() {
 
 void b_kamihikoki::bind(engine::Binder<b_kamihikoki>& b) { b.method<&b_kamihikoki::InitTask>("InitTask"); }
 
+// Stage 4: father in the garden, before and after he has cut the planks for the bridge.
+bool b_papa_01::CheckExec() {
+  if (!papaCheck) {
+    papaCheck = true;
+    if (queryManager) queryManager->UpdObjectData("st04_papa_event", "CHECK");
+    if (Stage4* st = services ? services->stage_as<Stage4>() : nullptr) st->PapaEvent01(courier);
+  } else {
+    objects::talk(gameController, "st04_papa_event_02");
+  }
+  return true;
+}
+
+void b_papa_01::bind(engine::Binder<b_papa_01>& b) {
+  b.ref<&b_papa_01::courier>("courier").property<&b_papa_01::papaCheck>("papaCheck");
+}
+
+bool b_papa_02::CheckExec() {
+  if (!papaCheck) {
+    papaCheck = true;
+    if (Stage4* st = services ? services->stage_as<Stage4>() : nullptr) st->PapaEvent04(&obj(), itemWood);
+  }
+  return true;
+}
+
+void b_papa_02::bind(engine::Binder<b_papa_02>& b) {
+  b.ref<&b_papa_02::itemWood>("itemWood").property<&b_papa_02::papaCheck>("papaCheck");
+}
+
 void register_area_b(engine::Registry& r) {
   r.add<b_kamihikoki>();
   r.add<b_laundry>();
@@ -65,6 +95,8 @@ void register_area_b(engine::Registry& r) {
   r.add<w_b_monooki2_inputbox>();
   r.add<w_b_toolbox_inputbox>();
   r.add<w_b_hurinup>();
+  r.add<b_papa_01>();
+  r.add<b_papa_02>();
 }
 
 }  // namespace game

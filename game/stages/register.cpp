@@ -1,6 +1,7 @@
 #include "game/stages/register.hpp"
 
 #include "game/stages/stage1.hpp"
+#include "game/stages/stage4.hpp"
 #include "game/stages/stage_common.hpp"
 #include "game/stages/stage_query.hpp"
 
@@ -11,6 +12,7 @@ void register_stages_types() {
   r.add<StageCommon>();
   r.add<Stage_query>();
   r.add<Stage1>();
+  r.add<Stage4>();
 }
 
 }  // namespace game

@@ -14,6 +14,7 @@ constexpr StageName kNames[] = {
     st7::useGlass,
     st8::ballLeave, st8::ballGet,
     st12::EnableChochin,
+    st7::cleanCount, st7::getBroom, st7::getRamune, st8::getBox,
 };
 
 std::string script_of(const StageName& n) { return "Stage" + std::to_string(n.stage); }
