@@ -58,10 +58,13 @@ void b_kamihikoki::bind(engine::Binder<b_kamihikoki>& b) { b.method<&b_kamihikok
 
 // Stage 4: father in the garden, before and after he has cut the planks for the bridge.
 bool b_papa_01::CheckExec() {
-  if (!papaCheck) {
+  Stage4* st = services ? services->stage_as<Stage4>() : nullptr;
+  // The courier's visit starts again if its conversation was cut short before the courier left
+  // (papaEvent still 0): without it the parcel would never come.
+  if (!papaCheck || (st && st->papaEvent == 0)) {
     papaCheck = true;
     if (queryManager) queryManager->UpdObjectData("st04_papa_event", "CHECK");
-    if (Stage4* st = services ? services->stage_as<Stage4>() : nullptr) st->PapaEvent01(courier);
+    if (st) st->PapaEvent01(courier);
   } else {
     objects::talk(gameController, "st04_papa_event_02");
   }

@@ -21,9 +21,12 @@ void Stage4::GameStartEvet() {
 }
 
 // Ichiro waits at the vacant lot; the bat case's place on the far bank stays empty until the
-// case has been taken.
+// case has been taken; the living-room window and its lock belong to other days.
 std::vector<StageCommon::ItemEnableConfig> Stage4::RegisterItems() {
-  return {{WinType::D, "humanC", "", true}, {WinType::D, "obj_batcase", "", false}};
+  return {{WinType::D, "humanC", "", true},
+          {WinType::D, "obj_batcase", "", false},
+          {WinType::A, "a_window", "", false},
+          {WinType::A, "a_window_input_box", "", false}};
 }
 
 void Stage4::give(const std::string& item, bool openWin) {
@@ -46,13 +49,15 @@ void Stage4::PapaEvent02() {
 
 void Stage4::PapaEvent03() { start_routine(CourierRoutine("CourierReMove", true), "CourierReMove"); }
 
-// The courier walks in (or out) while the conversation waits: its text cannot be advanced
-// until the walk is over.
+// The courier walks in (or out) while the conversation waits: its text cannot be advanced, nor
+// father's close-up left, until the walk is over.
 engine::Routine Stage4::CourierRoutine(const char* clip, bool leaving) {
   set_tap_area_shown(false);
+  set_back_shown(false);
   if (engine::alive(courier))
     if (auto* anim = courier->get_component<engine::Animator>()) anim->play(clip);
   co_await engine::wait_seconds(2.f);
+  set_back_shown(true);
   set_tap_area_shown(true);
   if (leaving) {
     objects::shown(courier_parent(), false);

@@ -171,7 +171,10 @@ TEST_F(Screens, WithTheShippedContentOnlyBuiltStagesAreOffered) {
   frames(1);
   const int last = game::StageManager::LastBuilt();
   ASSERT_GE(last, 1);
-  std::string expected = "O" + std::string(size_t(last - 1), 'L') + std::string(size_t(12 - last), 'S');
+  // Stage 1 is open; every other built stage is locked until its previous one is cleared, and
+  // a stage not built yet is marked as in preparation, wherever it lies among the built ones.
+  std::string expected = "O";
+  for (int n = 2; n <= 12; ++n) expected += game::StageManager::IsBuilt(n) ? 'L' : 'S';
   EXPECT_EQ(marks(), expected);
 }
 

@@ -68,7 +68,8 @@ TEST_F(ExplorerDeadEnd, UsingTheCableOnTheTrapIsReportedWithItsPath) {
   fs::create_directories(content.path() / "prefabs" / "area_a");
   for (auto& e : fs::directory_iterator(real / "prefabs"))
     if (e.path().filename() != "area_a") fs::create_directory_symlink(e.path(), content.path() / "prefabs" / e.path().filename());
-  fs::create_symlink(real / "prefabs/area_a/screen.json", content.path() / "prefabs/area_a/screen.json");
+  for (auto& e : fs::directory_iterator(real / "prefabs/area_a"))
+    if (e.path().filename() != "windows.json") fs::create_symlink(e.path(), content.path() / "prefabs/area_a" / e.path().filename());
   nlohmann::json windows = nlohmann::json::parse(read(real / "prefabs/area_a/windows.json"));
   ASSERT_TRUE(add_trap(windows["object"]));
   std::ofstream(content.path() / "prefabs/area_a/windows.json") << windows.dump(1);

@@ -14,6 +14,7 @@
 #include "game/app/walkthrough_steps.hpp"
 #include "game/data/query_manager.hpp"
 #include "game/data/sql.hpp"
+#include "game/objects/digit_lock_window.hpp"
 #include "game/objects/input_box.hpp"
 #include "game/scenes/stage_manager.hpp"
 #include "game/stage/item_controller.hpp"
@@ -105,6 +106,11 @@ struct Driver {
   game::SerifController* serif() const {
     return engine::SceneManager::instance().find_component<game::SerifController>(true);
   }
+  // A conversation is on, though its tap area may be away for a staged moment.
+  bool panel_up() const {
+    auto* sc = serif();
+    return sc && engine::alive(sc) && sc->SerifArea && sc->SerifArea->active_in_hierarchy();
+  }
   bool talking() const {
     auto* sc = serif();
     return sc && engine::alive(sc) && sc->SerifArea && sc->SerifArea->active_in_hierarchy() && sc->tapArea &&
@@ -179,7 +185,12 @@ struct Driver {
       const bool all = w.size() > 1 && w[1] == "all";
       int want = all ? 400 : (w.size() > 1 ? std::stoi(w[1]) : 1);
       if (!until([&] { return talking(); }, 10)) return false;
-      for (int n = 0; n < want && talking();) {
+      for (int n = 0, waited = 0; n < want && panel_up();) {
+        if (!talking()) {  // a staged moment: the text goes on once the tap area is back
+          if (++waited > 40) break;
+          frames(15);
+          continue;
+        }
         const bool typing = serif()->typewriter && serif()->typewriter->is_typing();
         tap(serif()->tapArea);
         frames(15);
@@ -212,13 +223,21 @@ struct Driver {
     for (int round = 0; round < 150 && quiet < kQuietChunks; ++round) {
       if (talking()) {
         walk.push_back("advance all");
-        for (int n = 0; n < 400 && talking(); ++n) {
-          tap(serif()->tapArea);
+        for (int n = 0; n < 400 && panel_up(); ++n) {
+          if (talking()) tap(serif()->tapArea);
           frames(15);
         }
         quiet = 0;
         continue;
       }
+      // A window open without its Back button is a timed sequence still running (a lock
+      // opening, a bridge being nailed): what it leads to is the state, not its middle.
+      if (Object* up = find("/Canvas/UpRoot/UpWindow"); up && up->active_in_hierarchy())
+        if (Object* back = up->find_child("Back"); back && !back->active_self()) {
+          quiet = 0;
+          wait(kChunk);
+          continue;
+        }
       wait(kChunk);
       std::string k = quick_key();
       if (k == last) {
@@ -274,8 +293,20 @@ struct Driver {
     if (c.x < 0 || c.y < 0 || c.x > 640 || c.y > 1136) return false;
     return engine::PointerInput::instance().reachable(o);
   }
-  static void collect(Object* o, std::vector<Object*>& out, std::vector<game::InputBox*>& locks) {
+  // The window digit locks on display, gathered with the targets.
+  mutable std::vector<game::digit_lock_window*> digit_locks_;
+
+  void collect(Object* o, std::vector<Object*>& out, std::vector<game::InputBox*>& locks) const {
     if (!o->active_in_hierarchy()) return;
+    if (auto* dl = o->get_component<game::digit_lock_window>()) {
+      digit_locks_.push_back(dl);
+      // Its wheels are set by the answer actions, like an input box's.
+      const std::vector<Object*> wheels = dl->wheel_objects();
+      for (auto& c : o->children())
+        if (std::find(wheels.begin(), wheels.end(), c.get()) == wheels.end()) collect(c.get(), out, locks);
+      if (tappable(o)) out.push_back(o);
+      return;
+    }
     if (auto* ib = o->get_component<game::InputBox>(); ib && typeid(*ib) == typeid(game::InputBox)) {
       locks.push_back(ib);
       // Its wheels are set by the answer actions, not turned one by one.
@@ -293,6 +324,7 @@ struct Driver {
 
   std::vector<Object*> targets(std::vector<game::InputBox*>& locks) const {
     std::vector<Object*> out;
+    digit_locks_.clear();
     for (const char* root : {"/Canvas/Screen", kUpRoot, "/Canvas/UI/MoveArea"})
       if (Object* r = find(root)) collect(r, out, locks);
     return out;
@@ -341,6 +373,27 @@ struct Driver {
           const int steps = ((want[i] - ib->Locknums[i]) % n + n) % n;
           for (int s = 0; s < steps; ++s) a.push_back("tap " + ib->input_btns[i]->obj().path());
           seen.insert("obj " + ib->input_btns[i]->obj().name());
+        }
+        if (!a.empty()) out.push_back(a);
+      }
+    }
+    // A window digit lock: each wheel turned to the answer's digit (and one wrong setting).
+    for (game::digit_lock_window* dl : digit_locks_) {
+      const std::vector<Object*> wheels = dl->wheel_objects();
+      if (dl->input_lock || dl->inputAnswer.size() != wheels.size()) continue;
+      std::string wrong = dl->inputAnswer;
+      const size_t n0 = dl->inputSources[0].size();
+      if (n0 == 0) continue;
+      wrong[0] = char('0' + ((wrong[0] - '0') + 1) % int(n0));
+      for (const std::string& want : {dl->inputAnswer, wrong}) {
+        Action a;
+        for (size_t w = 0; w < wheels.size(); ++w) {
+          const int n = int(dl->inputSources[w].size());
+          const int have = w < dl->inputState.size() ? dl->inputState[w] : 0;
+          if (n <= 0) continue;
+          const int steps = (((want[w] - '0') - have) % n + n) % n;
+          for (int k = 0; k < steps; ++k) a.push_back("tap " + wheels[w]->path());
+          seen.insert("obj " + wheels[w]->name());
         }
         if (!a.empty()) out.push_back(a);
       }
