@@ -89,6 +89,10 @@ TEST_F(Families, TalkingObjectsTalkMarkTheirStageAndLetTheWindowOpen) {
       {"a_limit", 1, {"st01_limit"}, {}},
       {"a_box", 1, {}, {}},
       {"h_wall", 1, {}, {}},
+      // Stage 4: the toolbox notes that it has been seen, in its own stage only.
+      {"a_toolbox", 1, {}, {{"st04_check_toolbox", ""}}},
+      {"a_toolbox", 4, {}, {{"st04_check_toolbox", "CHECK"}}},
+      {"e_icecase", 4, {"st04_icecase"}, {}},
   };
   for (const Row& r : rows) {
     const std::string row = std::string(r.script) + " in stage " + std::to_string(r.stage);
