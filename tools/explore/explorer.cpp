@@ -230,6 +230,12 @@ struct Driver {
         quiet = 0;
         continue;
       }
+      // A lock set right is about to open (its success timer, then the pause with its keys off).
+      if (lock_opening()) {
+        quiet = 0;
+        wait(kChunk);
+        continue;
+      }
       // A window open without its Back button is a timed sequence still running (a lock
       // opening, a bridge being nailed): what it leads to is the state, not its middle.
       if (Object* up = find("/Canvas/UpRoot/UpWindow"); up && up->active_in_hierarchy())
@@ -247,6 +253,17 @@ struct Driver {
         last = k;
       }
     }
+  }
+
+  bool lock_opening() const {
+    std::vector<game::InputBox*> locks;
+    targets(locks);
+    for (game::InputBox* ib : locks) {
+      if (ib->isadtime) return true;
+      for (auto* b : ib->input_btns)
+        if (b && !b->interactable) return true;
+    }
+    return false;
   }
 
   // Runs one action's lines; false (with why) when a line cannot be done.
