@@ -100,8 +100,17 @@ StepState advance(const WalkStep& s, Walkthrough& w, std::string& reason) {
     return StepState::Failed;
   }
   const double now = engine::Time::realtime();
-  const bool showing = sc->SerifArea && sc->SerifArea->active_in_hierarchy() && sc->tapArea &&
-                       sc->tapArea->active_in_hierarchy();
+  const bool panel = sc->SerifArea && sc->SerifArea->active_in_hierarchy();
+  const bool showing = panel && sc->tapArea && sc->tapArea->active_in_hierarchy();
+  // A staged moment of a conversation (someone walking in) takes its tap area away for a while:
+  // the conversation goes on once it is back.
+  if (panel && !showing && (w.step_counter > 0 || all)) {
+    if (now - (last_tap >= 0 ? last_tap : w.step_started) > 10) {
+      reason = "the conversation's tap area stayed hidden for 10 s";
+      return StepState::Failed;
+    }
+    return StepState::Running;
+  }
   if (!showing) {
     if (all && w.step_counter > 0) return StepState::Done;
     if (now - w.step_started > 10) {

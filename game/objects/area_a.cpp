@@ -17,6 +17,7 @@
 #include "game/stage/stage_services.hpp"
 #include "game/stages/stage1.hpp"
 #include "game/stages/stage2.hpp"
+#include "game/stages/stage4.hpp"
 #include "game/objects/area_b.hpp"
 
 #include <algorithm>
@@ -566,6 +567,75 @@ void w_a_tabletomato::bind(engine::Binder<w_a_tabletomato>& b) {
   b.inject<&w_a_tabletomato::services>("StageServices").method<&w_a_tabletomato::Check>("Check");
 }
 
+// Stage 4: grandmother's toolbox, its digit lock and the parcel.
+bool a_toolbox::CheckExec() {
+  if (objects::stage_no(gameController) == 4 && !checkToolBox) {
+    checkToolBox = true;
+    if (queryManager) queryManager->UpdObjectData("st04_check_toolbox", "CHECK");
+  }
+  return true;
+}
+
+void w_a_toolbox::CheckLock() {
+  // The code is grandmother's birthday; until father has said so the children cannot know it.
+  if (objects::stage_no(gameController) == 4 && objects::state_of(queryManager, "st04_papa_event") != "CHECK") {
+    objects::talk(gameController, "st04_toolbox_early");
+    return;
+  }
+  if (engine::alive(upwinController)) upwinController->push("a_lock", "w_", false, "", std::string("A"));
+}
+
+void w_a_toolbox::OpenBox() {
+  objects::shown(toolboxClose, false);
+  objects::shown(toolboxOpen, true);
+}
+
+void w_a_toolbox::bind(engine::Binder<w_a_toolbox>& b) {
+  b.ref<&w_a_toolbox::toolboxClose>("toolboxClose")
+      .ref<&w_a_toolbox::toolboxOpen>("toolboxOpen")
+      .method<&w_a_toolbox::CheckLock>("CheckLock")
+      .method<&w_a_toolbox::OpenBox>("OpenBox");
+}
+
+void w_a_lock::InitTask(const std::string&) {
+  if (objects::stage_no(gameController) == 3) objects::shown(obj().find_child("item_cup"), true);
+}
+
+void w_a_lock::start() {
+  digit_lock_window::start();
+  InitTask("");
+}
+
+void w_a_lock::OnEquality() {
+  if (Stage4* st = services ? services->stage_as<Stage4>() : nullptr) st->ClearToolboxLock(toolbox);
+}
+
+void w_a_lock::bind(engine::Binder<w_a_lock>& b) { b.ref<&w_a_lock::toolbox>("toolbox"); }
+
+void w_a_package::Check() {
+  if (objects::focused_name(itemController) != "item_scissors") {
+    objects::talk(gameController, "st04_lock_package");
+    return;
+  }
+  if (engine::Object* icon = GetItemBoxElement("item_scissors"); icon && engine::alive(itemController))
+    itemController->ItemUsedWithoutDestroy(icon);
+  if (queryManager) queryManager->UpdObjectData("item_scissors", "USED");
+  objects::shown(packageClose, false);
+  objects::shown(aPackageClose, false);
+  objects::shown(packageOpen, true);
+  objects::shown(aPackageOpen, true);
+  objects::se("pa");
+  if (Stage4* st = services ? services->stage_as<Stage4>() : nullptr) st->PackageEvent01();
+}
+
+void w_a_package::bind(engine::Binder<w_a_package>& b) {
+  b.ref<&w_a_package::packageClose>("packageClose")
+      .ref<&w_a_package::packageOpen>("packageOpen")
+      .ref<&w_a_package::aPackageClose>("aPackageClose")
+      .ref<&w_a_package::aPackageOpen>("aPackageOpen")
+      .method<&w_a_package::Check>("Check");
+}
+
 void register_area_a(engine::Registry& r) {
   r.add<a_box>();
   r.add<a_diary>();
@@ -600,6 +670,11 @@ void register_area_a(engine::Registry& r) {
   r.add<w_a_diary_picture>();
   // Stage 3: the tomato on the table
   r.add<w_a_tabletomato>();
+  // Stage 4: the toolbox, its lock and the parcel
+  r.add<a_toolbox>();
+  r.add<w_a_toolbox>();
+  r.add<w_a_lock>();
+  r.add<w_a_package>();
 }
 
 }  // namespace game

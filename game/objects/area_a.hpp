@@ -352,6 +352,63 @@ class w_a_tabletomato : public engine::Component {
   static void bind(engine::Binder<w_a_tabletomato>& b);
 };
 
+// Stage 4: grandmother's toolbox, its digit lock and the parcel.
+// The toolbox stands in the living room in stage 4; the first tap of a stage entry notes that it
+// has been seen (a progress mark the hints read).
+class a_toolbox : public item_common {
+ public:
+  MZ_SCRIPT(a_toolbox, item_common);
+  bool checkToolBox = false;
+  void InitTask(const std::string&) override {}
+  bool CheckExec() override;
+};
+
+// The toolbox's close-up: its closed lid (with the lock) covers what lies inside; the lock opens
+// it (OpenBox) and the scissors and the hammer with nails can be taken.
+class w_a_toolbox : public item_common {
+ public:
+  MZ_SCRIPT(w_a_toolbox, item_common);
+  engine::Object* toolboxClose = nullptr;
+  engine::Object* toolboxOpen = nullptr;
+  void InitTask(const std::string&) override {}
+  // The lock on the lid: its window, once father has told whose birthday the code is.
+  void CheckLock();
+  void OpenBox();
+  static void bind(engine::Binder<w_a_toolbox>& b);
+};
+
+// The toolbox's lock: three wheels of 0 to 9; the right code opens the toolbox (stage 4).
+namespace rows {
+inline constexpr DigitLockRow w_a_lock{.name = "w_a_lock", .wheels = 3};
+}
+class w_a_lock : public digit_lock_window {
+ public:
+  MZ_SCRIPT(w_a_lock, digit_lock_window);
+  w_a_toolbox* toolbox = nullptr;
+  void InitTask(const std::string& stat) override;
+  // The lock has no row of its own: its look is set when it starts.
+  void start() override;
+  static void bind(engine::Binder<w_a_lock>& b);
+
+ protected:
+  const DigitLockRow& row() const override { return rows::w_a_lock; }
+  void OnEquality() override;
+};
+
+// The parcel from the countryside: taped shut until the scissors cut it open; inside are the
+// vegetables.
+class w_a_package : public item_common {
+ public:
+  MZ_SCRIPT(w_a_package, item_common);
+  engine::Object* packageClose = nullptr;
+  engine::Object* packageOpen = nullptr;
+  engine::Object* aPackageClose = nullptr;
+  engine::Object* aPackageOpen = nullptr;
+  void InitTask(const std::string&) override {}
+  void Check();
+  static void bind(engine::Binder<w_a_package>& b);
+};
+
 // Registers the scripts of this file.
 void register_area_a(engine::Registry& r);
 

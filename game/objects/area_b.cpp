@@ -19,6 +19,7 @@
 #include "game/stage/upwin_controller.hpp"
 #include "game/stage/stage_services.hpp"
 #include "game/stages/stage2.hpp"
+#include "game/stages/stage4.hpp"
 
 namespace game {
 
@@ -133,6 +134,37 @@ void w_b_morning_glory::bind(engine::Binder<w_b_morning_glory>& b) {
   b.method<&w_b_morning_glory::OnShow>("OnShow");
 }
 
+// Stage 4: father in the garden, before and after he has cut the planks for the bridge.
+bool b_papa_01::CheckExec() {
+  Stage4* st = services ? services->stage_as<Stage4>() : nullptr;
+  // The courier's visit starts again if its conversation was cut short before the courier left
+  // (papaEvent still 0): without it the parcel would never come.
+  if (!papaCheck || (st && st->papaEvent == 0)) {
+    papaCheck = true;
+    if (queryManager) queryManager->UpdObjectData("st04_papa_event", "CHECK");
+    if (st) st->PapaEvent01(courier);
+  } else {
+    objects::talk(gameController, "st04_papa_event_02");
+  }
+  return true;
+}
+
+void b_papa_01::bind(engine::Binder<b_papa_01>& b) {
+  b.ref<&b_papa_01::courier>("courier").property<&b_papa_01::papaCheck>("papaCheck");
+}
+
+bool b_papa_02::CheckExec() {
+  if (!papaCheck) {
+    papaCheck = true;
+    if (Stage4* st = services ? services->stage_as<Stage4>() : nullptr) st->PapaEvent04(&obj(), itemWood);
+  }
+  return true;
+}
+
+void b_papa_02::bind(engine::Binder<b_papa_02>& b) {
+  b.ref<&b_papa_02::itemWood>("itemWood").property<&b_papa_02::papaCheck>("papaCheck");
+}
+
 void register_area_b(engine::Registry& r) {
   r.add<b_kamihikoki>();
   r.add<b_laundry>();
@@ -153,6 +185,9 @@ void register_area_b(engine::Registry& r) {
   r.add<b_ariup>();
   r.add<w_b_ari>();
   r.add<w_b_morning_glory>();
+  // Stage 4: father before and after the planks
+  r.add<b_papa_01>();
+  r.add<b_papa_02>();
 }
 
 }  // namespace game

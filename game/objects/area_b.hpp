@@ -145,6 +145,30 @@ class w_b_morning_glory : public item_common {
   bool told_ = false;
 };
 
+// Stage 4: father in the garden, before and after he has cut the planks for the bridge.
+// The first tap of a stage entry sets the courier's visit going (papaCheck); later taps repeat
+// what father asks of the children.
+class b_papa_01 : public item_common {
+ public:
+  MZ_SCRIPT(b_papa_01, item_common);
+  engine::Object* courier = nullptr;
+  bool papaCheck = false;
+  void InitTask(const std::string&) override {}
+  bool CheckExec() override;
+  static void bind(engine::Binder<b_papa_01>& b);
+};
+
+// Father with the planks cut: the first tap hands them over.
+class b_papa_02 : public item_common {
+ public:
+  MZ_SCRIPT(b_papa_02, item_common);
+  engine::Object* itemWood = nullptr;
+  bool papaCheck = false;
+  void InitTask(const std::string&) override {}
+  bool CheckExec() override;
+  static void bind(engine::Binder<b_papa_02>& b);
+};
+
 // Registers the scripts of this file.
 void register_area_b(engine::Registry& r);
 

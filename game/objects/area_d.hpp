@@ -66,10 +66,21 @@ using w_d_batcase_inputbox = lock_window_of<rows::w_d_batcase_inputbox>;
 using w_d_benchbox_inputbox = lock_window_of<rows::w_d_benchbox_inputbox>;
 using w_d_kinchaku_inputbox = lock_window_of<rows::w_d_kinchaku_inputbox>;
 
+namespace rows {
+// Stage 4: the bat case's code is on Ichiro's card.
+inline constexpr TriggerRow d_batcase_inputbox{.name = "d_batcase_inputbox",
+                                               .clue_object = "item_ichirocard",
+                                               .clue_state = "AVAILABLE",
+                                               .early_line = "st04_batcase_early"};
+}  // namespace rows
+
 class d_batcase_inputbox : public lock_trigger {
  public:
   MZ_SCRIPT(d_batcase_inputbox, item_common);
   bool CheckExec() override;
+
+ protected:
+  const TriggerRow* trigger_row() const override { return &rows::d_batcase_inputbox; }
 };
 
 class w_d_keisandoriru_inputbox : public lock_window {
@@ -142,6 +153,27 @@ class w_d_mark : public item_common {
 
  private:
   bool seen_ = false;
+};
+
+// Stage 4: the plank bridge over the stream. The planks are laid first (setWood), then nailed
+// with the hammer; the nailed bridge lets the children over to the far bank (farBank, the
+// stream between, stops taps there until then).
+class w_d_bridge : public item_common {
+ public:
+  MZ_SCRIPT(w_d_bridge, item_common);
+  engine::Object* bridgeRepair = nullptr;
+  engine::Object* dBridge = nullptr;
+  engine::Object* Nail = nullptr;
+  engine::Object* farBank = nullptr;
+  bool setWood = false;
+  bool setNail = false;
+  void InitTask(const std::string&) override {}
+  void Check();
+  static void bind(engine::Binder<w_d_bridge>& b);
+
+ private:
+  // Uses the held item `name` up: out of its box, "USED".
+  void consume(const std::string& name);
 };
 
 // Registers the scripts of this file.

@@ -15,6 +15,7 @@
 #include "game/stage/upwin_controller.hpp"
 #include "game/stages/stage_common.hpp"
 #include "game/stages/stage_names.hpp"
+#include "game/stages/stage4.hpp"
 
 namespace game {
 
@@ -56,6 +57,69 @@ void enable_cable::Select() {
 
 void enable_cable::bind(engine::Binder<enable_cable>& b) { b.ref<&enable_cable::Sockets>("Sockets"); }
 
+// Stage 4: the ice case and the aunt of the shop.
+bool e_aunt::consume(const std::string& name) {
+  engine::Object* icon = GetItemBoxElement(name);
+  if (icon && engine::alive(itemController)) itemController->ItemUsedWithoutDestroy(icon);
+  if (queryManager) queryManager->UpdObjectData(name, "USED");
+  return icon != nullptr;
+}
+
+void e_aunt::stage4(const std::string& focused) {
+  Stage4* st = services ? services->stage_as<Stage4>() : nullptr;
+  if (focused == "item_vefetable") {
+    consume("item_vefetable");
+    if (st) st->papaEvent = 3;
+    objects::talk(gameController, "st04_package_02");
+    return;
+  }
+  objects::talk(gameController, st && st->papaEvent > 2 ? "st04_aunt_02" : "st04_aunt_01");
+}
+
+void e_aunt::stage5(const std::string& focused) {
+  if (focused == "item_coin") {
+    consume("item_coin");
+    objects::talk(gameController, "st05_use_coin");
+    objects::shown(eIce, true);
+  } else if (focused == "item_ice_03") {
+    consume("item_ice_03");
+    if (engine::alive(itemController)) itemController->ItemGet("item_ice_04", {}, false);
+    objects::talk(gameController, "st05_get_cage");
+  } else {
+    objects::talk(gameController, "st05_icecase");
+  }
+}
+
+void e_aunt::stage7(const std::string& focused) {
+  StageCommon* st = services ? services->stage() : nullptr;
+  const int count = stage_flag_int(st, stage_names::st7::cleanCount);
+  auto take_broom = [&] {
+    consume("item_broom");
+    objects::talk(gameController, "st07_aunt_event_02");
+  };
+  if (focused == "item_broom" && count >= 4) take_broom();
+  else if (stage_flag_set(st, stage_names::st7::getRamune)) objects::talk(gameController, "st07_aunt_event_03");
+  else if (count != 4) objects::talk(gameController, stage_flag_set(st, stage_names::st7::getBroom) ? "st07_aunt_event_01" : "st04_aunt_02");
+  else take_broom();  // the front is swept: she takes the broom back, selected or not
+}
+
+bool e_aunt::CheckExec() {
+  const std::string focused = objects::focused_name(itemController);
+  switch (objects::stage_no(gameController)) {
+    case 4: stage4(focused); break;
+    case 5: stage5(focused); break;
+    case 6: objects::talk(gameController, "st04_aunt_02"); break;
+    case 7: stage7(focused); break;
+    case 8:
+      objects::talk(gameController, stage_flag_set(services ? services->stage() : nullptr, stage_names::st8::getBox) ? "st08_aunt" : "st04_aunt_02");
+      break;
+    default: break;
+  }
+  return true;
+}
+
+void e_aunt::bind(engine::Binder<e_aunt>& b) { b.ref<&e_aunt::eIce>("eIce"); }
+
 void register_area_e(engine::Registry& r) {
   r.add<e_boys>();
   r.add<e_ice>();
@@ -67,6 +131,8 @@ void register_area_e(engine::Registry& r) {
   r.add<w_e_speaker_inputbox>();
   r.add<w_e_switchboard_inputbox>();
   r.add<enable_cable>();
+  r.add<e_icecase>();
+  r.add<e_aunt>();
 }
 
 }  // namespace game

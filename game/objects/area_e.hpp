@@ -79,6 +79,30 @@ class enable_cable : public w_item_use_common {
   static void bind(engine::Binder<enable_cable>& b);
 };
 
+// Stage 4: the ice case and the aunt of the shop (whose later stages' turns are here too).
+namespace rows {
+inline constexpr TalkRow e_icecase{.name = "e_icecase", .conversation = "st04_icecase"};
+}
+using e_icecase = talking_object_of<rows::e_icecase>;
+
+// The aunt behind the counter: in stage 4 she takes the vegetables, in stage 5 the coin and the
+// ice, in stage 7 the broom once the shop front is swept; otherwise she chats.
+class e_aunt : public item_common {
+ public:
+  MZ_SCRIPT(e_aunt, item_common);
+  engine::Object* eIce = nullptr;
+  void InitTask(const std::string&) override {}
+  bool CheckExec() override;
+  static void bind(engine::Binder<e_aunt>& b);
+
+ private:
+  // Uses the held item `name` up (out of its box, "USED"); false when it is not held.
+  bool consume(const std::string& name);
+  void stage4(const std::string& focused);
+  void stage5(const std::string& focused);
+  void stage7(const std::string& focused);
+};
+
 // Registers the scripts of this file.
 void register_area_e(engine::Registry& r);
 

@@ -1,5 +1,6 @@
 #include "game/objects/items.hpp"
 
+#include "engine/core/clock.hpp"
 #include "engine/core/log.hpp"
 #include "game/objects/object_util.hpp"
 #include "game/scenes/fade_manager.hpp"
@@ -204,11 +205,32 @@ void item_diary::bind(engine::Binder<item_diary>& b) {
   b.method<&item_diary::OpenPage>("OpenPage").method<&item_diary::InitTask>("InitTask");
 }
 
+// Stage 4: Ichiro's bat case.
+void item_batcase::start() {
+  opened = obj().find_child("opened");
+  closed = obj().find_child("closed");
+  item_bat = obj().find_child("item_bat");
+  lock = obj().find_child("d_batcase_inputbox");
+}
+
+void item_batcase::update() {
+  // The lock's state is looked up a few times a second, not every frame: each look-up is a query.
+  poll_ -= engine::Time::delta_time();
+  if (poll_ > 0) return;
+  poll_ = 0.2f;
+  const bool open = objects::state_of(queryManager, "d_batcase_inputbox") == "OPEN";
+  objects::shown(opened, open);
+  objects::shown(closed, !open);
+  objects::shown(lock, !open);
+  if (engine::alive(item_bat)) item_bat->set_active(open);
+}
+
 void register_items(engine::Registry& r) {
   r.add<item_base>();
   r.add<item_pod>();
   r.add<item_chopsticks>();
   r.add<item_coin>();
+  r.add<item_batcase>();
   r.add<item_cable>();
   r.add<item_bighasami>();
   r.add<item_mushikago>();

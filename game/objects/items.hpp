@@ -75,6 +75,25 @@ class item_mushikago : public item_restore {
   void dependents() override { AddDependence(WinType::C, "w_c_tetsubo"); }
 };
 
+// Stage 4: Ichiro's bat case. Held, it comes back like the coin; its close-up shows it open
+// (with the bat, while the bat is still in it) once its lock is open, shut otherwise.
+class item_batcase : public item_restore {
+ public:
+  MZ_SCRIPT(item_batcase, item_common);
+  engine::Object* opened = nullptr;
+  engine::Object* closed = nullptr;
+  engine::Object* item_bat = nullptr;
+  engine::Object* lock = nullptr;  // the lock's trigger on the shut case
+  void start() override;
+  void update() override;
+
+ protected:
+  void dependents() override { AddAutoDependence(); }
+
+ private:
+  float poll_ = 0;
+};
+
 // Carving the bamboo into a bamboo-copter, from either side of the pair.
 class carving_common : public w_item_use_common {
  public:

@@ -43,6 +43,10 @@ constexpr AreaStageRow kRows[] = {
     {.area = 'B', .stage = 4, .path = "b_morning_glory", .on = false},
     {.area = 'B', .stage = 4, .path = "b_wood_01", .on = true},
     {.area = 'B', .stage = 4, .path = "b_papa_01", .on = true},
+    // Stage 4: the garden is father's workshop; the wooden box and the calendar of other days
+    // stay out of the way (a box there would pass for the parcel).
+    {.area = 'B', .stage = 4, .path = "b_calendar", .on = false},
+    {.area = 'B', .stage = 4, .path = "b_kibako_inputbox", .on = false},
     {.area = 'B', .stage = 5, .path = "b_morning_glory", .on = false},
     {.area = 'B', .stage = 6, .path = "b_morning_glory", .on = false},
     {.area = 'B', .stage = 6, .path = "b_laundry", .on = false},

@@ -6,6 +6,7 @@
 #include "game/stage/query_manager_script.hpp"
 #include "game/stage/screen_controller.hpp"
 #include "game/stages/stage_common.hpp"
+#include "game/stages/stage4.hpp"
 #include "game/stages/stage_names.hpp"
 
 namespace game {
@@ -15,13 +16,11 @@ int A::NextSection(const std::string& Key) { return Key == "next" ? 1 : 0; }
 
 void A::OnShowScreen() {
   show_area('A', false, false, false, [&] {
-    if (stage_no() == 4) {
-      StageCommon* st = stage_script();
-      if (stage_flag_int(st, stage_names::st4::papaEvent) == 1) {
-        set_shown("a_package", true);
-        set_stage_flag(st, stage_names::st4::papaEvent, 2);
-        if (gameController) gameController->SerifShow("st04_move_house");
-      }
+    // Stage 4: the courier has been; the parcel now stands in the living room.
+    if (auto* st = dynamic_cast<Stage4*>(stage_script()); st && stage_no() == 4 && st->papaEvent == 1) {
+      set_shown("a_package", true);
+      st->papaEvent = 2;
+      if (gameController) gameController->SerifShow("st04_move_house");
     }
   });
 }
@@ -36,15 +35,13 @@ void B::objInit() {
 
 void B::OnShowScreen() {
   show_area('B', false, false, true, [&] {
-    if (stage_no() == 4) {
-      StageCommon* st = stage_script();
-      if (stage_flag_int(st, stage_names::st4::papaEvent) == 3) {
-        set_shown("b_wood_01", false);
-        set_shown("b_papa_01", false);
-        set_shown("b_wood_02", true);
-        set_shown("b_papa_02", true);
-        set_stage_flag(st, stage_names::st4::papaEvent, 4);
-      }
+    // Stage 4: while the vegetables went to the shop, father has cut the planks.
+    if (auto* st = dynamic_cast<Stage4*>(stage_script()); st && stage_no() == 4 && st->papaEvent == 3) {
+      set_shown("b_wood_01", false);
+      set_shown("b_papa_01", false);
+      set_shown("b_wood_02", true);
+      set_shown("b_papa_02", true);
+      st->papaEvent = 4;
     }
   });
 }

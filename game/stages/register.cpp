@@ -3,6 +3,7 @@
 #include "game/stages/stage1.hpp"
 #include "game/stages/stage2.hpp"
 #include "game/stages/stage3.hpp"
+#include "game/stages/stage4.hpp"
 #include "game/stages/stage_common.hpp"
 #include "game/stages/stage_query.hpp"
 
@@ -17,6 +18,8 @@ void register_stages_types() {
   r.add<Stage2>();
   // Stage 3: the watchword and the butterflies
   r.add<Stage3>();
+  // Stage 4: father, the courier, the parcel and the bridge
+  r.add<Stage4>();
 }
 
 }  // namespace game

@@ -16,6 +16,8 @@ constexpr StageName kNames[] = {
     st12::EnableChochin,
     // Stage 3: the boys and the girl of later stages
     st5::insectNum, st5::battleWin, st6::useRedGlass,
+    // Stage 4: the aunt of later stages
+    st7::cleanCount, st7::getBroom, st7::getRamune, st8::getBox,
 };
 
 std::string script_of(const StageName& n) { return "Stage" + std::to_string(n.stage); }

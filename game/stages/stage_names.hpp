@@ -63,6 +63,15 @@ inline constexpr StageName ballGet{8, "ballGet", StageName::Kind::flag};
 namespace st12 {
 inline constexpr StageName EnableChochin{12, "EnableChochin", StageName::Kind::event};
 }
+// Stage 4: the later stages' flags the shop aunt (e_aunt) reads and writes.
+namespace st7 {
+inline constexpr StageName cleanCount{7, "cleanCount", StageName::Kind::flag};
+inline constexpr StageName getBroom{7, "getBroom", StageName::Kind::flag};
+inline constexpr StageName getRamune{7, "getRamune", StageName::Kind::flag};
+}  // namespace st7
+namespace st8 {
+inline constexpr StageName getBox{8, "getBox", StageName::Kind::flag};
+}
 }  // namespace stage_names
 
 // Every name of the tables above.

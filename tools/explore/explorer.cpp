@@ -17,6 +17,7 @@
 #include "game/app/walkthrough_steps.hpp"
 #include "game/data/query_manager.hpp"
 #include "game/data/sql.hpp"
+#include "game/objects/digit_lock_window.hpp"
 #include "game/objects/input_box.hpp"
 #include "game/scenes/stage_manager.hpp"
 #include "game/stage/item_controller.hpp"
@@ -137,6 +138,11 @@ struct Driver {
   game::SerifController* serif() const {
     return engine::SceneManager::instance().find_component<game::SerifController>(true);
   }
+  // A conversation is on, though its tap area may be away for a staged moment.
+  bool panel_up() const {
+    auto* sc = serif();
+    return sc && engine::alive(sc) && sc->SerifArea && sc->SerifArea->active_in_hierarchy();
+  }
   bool talking() const {
     auto* sc = serif();
     return sc && engine::alive(sc) && sc->SerifArea && sc->SerifArea->active_in_hierarchy() && sc->tapArea &&
@@ -225,7 +231,12 @@ struct Driver {
       const bool all = w.size() > 1 && w[1] == "all";
       int want = all ? 400 : (w.size() > 1 ? std::stoi(w[1]) : 1);
       if (!until([&] { return talking(); }, 10)) return false;
-      for (int n = 0; n < want && talking();) {
+      for (int n = 0, waited = 0; n < want && panel_up();) {
+        if (!talking()) {  // a staged moment: the text goes on once the tap area is back
+          if (++waited > 40) break;
+          frames(15);
+          continue;
+        }
         note_conversation();
         const bool typing = serif()->typewriter && serif()->typewriter->is_typing();
         tap(serif()->tapArea);
@@ -274,14 +285,30 @@ struct Driver {
     for (int round = 0; round < 150; ++round) {
       if (talking()) {
         walk.push_back("advance all");
-        for (int n = 0; n < 400 && talking(); ++n) {
-          note_conversation();
-          tap(serif()->tapArea);
+        for (int n = 0; n < 400 && panel_up(); ++n) {
+          if (talking()) {
+            note_conversation();
+            tap(serif()->tapArea);
+          }
           frames(15);
         }
         quiet = 0;
         continue;
       }
+      // A lock set right is about to open (its success timer, then the pause with its keys off).
+      if (lock_opening()) {
+        quiet = 0;
+        wait(kChunk);
+        continue;
+      }
+      // A window open without its Back button is a timed sequence still running (a lock
+      // opening, a bridge being nailed): what it leads to is the state, not its middle.
+      if (Object* up = find("/Canvas/UpRoot/UpWindow"); up && up->active_in_hierarchy())
+        if (Object* back = up->find_child("Back"); back && !back->active_self()) {
+          quiet = 0;
+          wait(kChunk);
+          continue;
+        }
       // Nothing to tap at all (a blocker over the screen while a window changes) is a pause,
       // not a state a player is left in.
       if (quiet >= kQuietChunks && (round >= kRoutineWait || (started_ended() && something_to_tap()))) break;
@@ -294,6 +321,17 @@ struct Driver {
         last = k;
       }
     }
+  }
+
+  bool lock_opening() const {
+    std::vector<game::InputBox*> locks;
+    targets(locks);
+    for (game::InputBox* ib : locks) {
+      if (ib->isadtime) return true;
+      for (auto* b : ib->input_btns)
+        if (b && !b->interactable) return true;
+    }
+    return false;
   }
 
   // Runs one action's lines; false (with why) when a line cannot be done.
@@ -344,8 +382,20 @@ struct Driver {
     if (c.x < 0 || c.y < 0 || c.x > 640 || c.y > 1136) return false;
     return engine::PointerInput::instance().reachable(o);
   }
-  static void collect(Object* o, std::vector<Object*>& out, std::vector<game::InputBox*>& locks) {
+  // The window digit locks on display, gathered with the targets.
+  mutable std::vector<game::digit_lock_window*> digit_locks_;
+
+  void collect(Object* o, std::vector<Object*>& out, std::vector<game::InputBox*>& locks) const {
     if (!o->active_in_hierarchy()) return;
+    if (auto* dl = o->get_component<game::digit_lock_window>()) {
+      digit_locks_.push_back(dl);
+      // Its wheels are set by the answer actions, like an input box's.
+      const std::vector<Object*> wheels = dl->wheel_objects();
+      for (auto& c : o->children())
+        if (std::find(wheels.begin(), wheels.end(), c.get()) == wheels.end()) collect(c.get(), out, locks);
+      if (tappable(o)) out.push_back(o);
+      return;
+    }
     if (auto* ib = o->get_component<game::InputBox>(); ib && typeid(*ib) == typeid(game::InputBox)) {
       locks.push_back(ib);
       // Its wheels are set by the answer actions, not turned one by one.
@@ -363,6 +413,7 @@ struct Driver {
 
   std::vector<Object*> targets(std::vector<game::InputBox*>& locks) const {
     std::vector<Object*> out;
+    digit_locks_.clear();
     for (const char* root : {"/Canvas/Screen", kUpRoot, "/Canvas/UI/MoveArea"})
       if (Object* r = find(root)) collect(r, out, locks);
     return out;
@@ -475,6 +526,27 @@ struct Driver {
     }
     // Windows that answer a player who only looks for a while (the curve mirror).
     if (Object* show = find(kUpWindowShow); show && !show->children().empty()) out.push_back({"wait 3.5"});
+    // A window digit lock: each wheel turned to the answer's digit (and one wrong setting).
+    for (game::digit_lock_window* dl : digit_locks_) {
+      const std::vector<Object*> wheels = dl->wheel_objects();
+      if (dl->input_lock || dl->inputAnswer.size() != wheels.size()) continue;
+      std::string wrong = dl->inputAnswer;
+      const size_t n0 = dl->inputSources[0].size();
+      if (n0 == 0) continue;
+      wrong[0] = char('0' + ((wrong[0] - '0') + 1) % int(n0));
+      for (const std::string& want : {dl->inputAnswer, wrong}) {
+        Action a;
+        for (size_t w = 0; w < wheels.size(); ++w) {
+          const int n = int(dl->inputSources[w].size());
+          const int have = w < dl->inputState.size() ? dl->inputState[w] : 0;
+          if (n <= 0) continue;
+          const int steps = (((want[w] - '0') - have) % n + n) % n;
+          for (int k = 0; k < steps; ++k) a.push_back("tap " + wheels[w]->path());
+          seen.insert("obj " + wheels[w]->name());
+        }
+        if (!a.empty()) out.push_back(a);
+      }
+    }
     for (auto& w : split(game::Walkthrough::open_windows(), ' '))
       if (!w.empty()) seen.insert("win " + w);
     return out;

@@ -92,6 +92,10 @@ TEST_F(Families, TalkingObjectsTalkMarkTheirStageAndLetTheWindowOpen) {
       // The morning glories say their line in every stage; stage 2 notes the visit too.
       {"b_morning_glory", 1, {"cmn_b_morning_glory"}, {{"st02_check_morning_glory", ""}}},
       {"b_morning_glory", 2, {"cmn_b_morning_glory"}, {{"st02_check_morning_glory", "CHECK"}}},
+      // Stage 4: the toolbox notes that it has been seen, in its own stage only.
+      {"a_toolbox", 1, {}, {{"st04_check_toolbox", ""}}},
+      {"a_toolbox", 4, {}, {{"st04_check_toolbox", "CHECK"}}},
+      {"e_icecase", 4, {"st04_icecase"}, {}},
   };
   for (const Row& r : rows) {
     const std::string row = std::string(r.script) + " in stage " + std::to_string(r.stage);
