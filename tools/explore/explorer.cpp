@@ -440,7 +440,7 @@ struct Driver {
     if (find("Back") && tappable(find("Back"))) out.push_back({"back"});
     // Items on what the open window shows.
     Object* show = find(kUpWindowShow);
-    const std::string focused = focus();
+    const std::string focused = focus_name();
     for (const std::string& item : held_items()) {
       seen.insert("item " + item);
       // A tap on the box: selects the item, or opens its close-up when it is selected.
@@ -630,9 +630,21 @@ struct Driver {
     return join(up->LIFO, ',') + "/" + join(up->TEMPORARY_LIFO, ',') + "/" + up->currentScreen +
            (up->TEMPORARY_SCREEN ? "/" + *up->TEMPORARY_SCREEN : std::string());
   }
-  static std::string focus() {
+  // The focused item and each box's selected / opened flags: a box tapped once more opens the
+  // close-up of the item it holds or lets it go by those flags, which the focus alone does not
+  // tell (a close-up opened and shut again leaves the item focused with other flags).
+  static std::string focus_name() {
     auto* ic = engine::SceneManager::instance().find_component<game::ItemController>(true);
     return ic && engine::alive(ic) && engine::alive(ic->ItemFocusObj) ? ic->ItemFocusObj->name() : std::string();
+  }
+  static std::string focus() {
+    auto* ic = engine::SceneManager::instance().find_component<game::ItemController>(true);
+    if (!ic || !engine::alive(ic)) return {};
+    std::string out = engine::alive(ic->ItemFocusObj) ? ic->ItemFocusObj->name() : std::string();
+    out += "/";
+    for (int i = 0; i < 10; ++i)
+      for (int f : ic->box_stat(i)) out += char('0' + (f != 0));
+    return out;
   }
   // What the scene holds that the database and the bindings above do not: which objects are
   // active (the tea in each cup, the chopsticks at each place, a box's lid), the pictures the
