@@ -314,8 +314,10 @@ bool run_window(const RunOptions& opt) {
     scene_changed = true;
     scene_first_frame = renderer->textures().frame() + 1;
     drawer.prefetch_scene();
+    renderer->textures().finish_baked();  // the scene's baked pictures load with it
   });
   drawer.prefetch_scene();  // the scene the run starts in is loaded already
+  renderer->textures().finish_baked();
   for (int i = 0; opt.frames < 0 || i < opt.frames; ++i) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
