@@ -59,7 +59,7 @@ class AudioSystem {
   bool silent() const { return silent_; }
   bool is_open() const { return open_; }
 
-  // A clip from file bytes (PCM WAV); nullptr (logged with the name) when the bytes are no audio.
+  // A clip from file bytes (PCM WAV or Ogg Vorbis); nullptr (logged with the name) when the bytes are no audio.
   // Nothing is decoded yet. A streamed clip is music: played through the music stream.
   std::shared_ptr<AudioClip> load_clip(const std::string& name, std::string bytes,
                                        bool streamed = false);
