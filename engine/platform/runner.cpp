@@ -12,6 +12,7 @@
 #include "engine/platform/window_place.hpp"
 
 #include <SDL2/SDL.h>
+#include <malloc.h>
 
 #include <cerrno>
 #include <chrono>
@@ -445,6 +446,12 @@ bool run_window(const RunOptions& opt) {
 }  // namespace
 
 bool run_loop(const RunOptions& opt) {
+  // Pictures, decoded clips and screenshots are large blocks that come and go: each gets pages of
+  // its own, handed back when it is freed. By default the allocator raises that threshold after
+  // the first such free and keeps later ones in its heap, and every worker thread's arena holds on
+  // to what it once used; a run then keeps the memory of its busiest moment.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  mallopt(M_ARENA_MAX, 2);
   bool ok = opt.headless ? run_headless(opt) : run_window(opt);
   release_offscreen();
   // End every scene while all the engine's services still exist (not in static destruction).

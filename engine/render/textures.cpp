@@ -274,9 +274,19 @@ void TextureCache::upload(std::shared_ptr<Job> job) {
   if (store(job->key, job->surface, job->name, true)) {
     const std::string file = job->key.substr(0, job->key.rfind('@'));
     if (auto svg = svgs_.find(file); svg != svgs_.end()) {
-      if (std::find(svg->second.rasters.begin(), svg->second.rasters.end(), job->key) == svg->second.rasters.end())
-        svg->second.rasters.push_back(job->key);
-      drop_old_rasters(svg->second);
+      Svg& v = svg->second;
+      if (std::find(v.rasters.begin(), v.rasters.end(), job->key) == v.rasters.end()) v.rasters.push_back(job->key);
+      // The exact size has come: baked pictures of other sizes that stood in for it go, unless
+      // drawn in this frame or still asked for (they are quick to decode again).
+      if (!job->baked && v.baked)
+        for (const auto& b : *v.baked) {
+          const std::string k = key_of(resolve(v.path), b.first, b.second);
+          auto t = textures_.find(k);
+          if (k != job->key && t != textures_.end() && t->second.last_frame < frame_ && !v.wanted_now.count(b) &&
+              !v.wanted_before.count(b))
+            erase(t);
+        }
+      drop_old_rasters(v);
     }
   }
   job->surface = nullptr;

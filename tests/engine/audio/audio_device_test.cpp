@@ -91,8 +91,8 @@ TEST_F(AudioDevice, DecodedEffectsStayUnderTheBudgetButNotWhileTheySound) {
   auto& audio = AudioSystem::instance();
   audio.close();
   if (!audio.open(false) || audio.silent()) GTEST_SKIP() << "no audio driver here, not even SDL's dummy one";
-  // Each effect decodes to 1.5 MB: five of them are over the 6 MB budget.
-  const double seconds = double(1536 * 1024) / (AudioSystem::kClipRate * 4);
+  // Each effect decodes to a quarter of the budget: five of them are over it.
+  const double seconds = double(AudioSystem::kDecodedBudget / 4) / (AudioSystem::kClipRate * 4);
   std::vector<std::shared_ptr<AudioClip>> clips;
   std::vector<AudioSource*> sources;
   for (int i = 0; i < 5; ++i) {

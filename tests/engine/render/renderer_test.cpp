@@ -394,6 +394,36 @@ TEST(TextCache, EvictsTheLeastRecentlyUsedButNothingOfThisFrame) {
   EXPECT_EQ(layouts(), 7u);
 }
 
+TEST(TextCache, KeepsToItsBytesButNothingOfThisFrame) {
+  auto r = headless();
+  ASSERT_TRUE(r);
+  TextCache cache(r->sdl());
+  TextStyle style;
+  style.size = 40;
+  cache.render("ひなた", style, {300, 60}, 1);
+  const size_t one = cache.text_bytes();
+  ASSERT_GT(one, 0u);
+  cache.set_budgets(3 * one, 2 * cache.run_bytes());
+  // One text a frame, each a little different: the oldest go as the budget fills.
+  const char* lines[] = {"そうた", "かえで", "あおい", "みなと", "ゆずき", "はると"};
+  for (const char* line : lines) {
+    cache.next_frame();
+    cache.render(line, style, {300, 60}, 1);
+    EXPECT_LE(cache.text_bytes(), 3 * one + one / 2) << line;
+    EXPECT_LE(cache.run_bytes(), 3 * one) << line;
+  }
+  EXPECT_LE(cache.size(), 4u);
+  // All in one frame: nothing drawn in it is freed, even over the budget.
+  cache.next_frame();
+  for (const char* line : lines) cache.render(line, style, {300, 60}, 1);
+  EXPECT_EQ(cache.size(), std::size(lines));
+  // The next frame draws one of them and a text that was freed: the rest go as it comes back.
+  cache.next_frame();
+  cache.render("そうた", style, {300, 60}, 1);
+  cache.render("ひなた", style, {300, 60}, 1);
+  EXPECT_LE(cache.text_bytes(), 3 * one + one / 2);
+}
+
 TEST(RenderErrors, AMissingOrBrokenImageIsReportedOnceAndDrawsNothing) {
   TempContent content("bad_images");
   content.write_text("broken.png", "this is not a png");
