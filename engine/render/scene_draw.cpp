@@ -404,10 +404,8 @@ void SceneDrawer::prefetch_scene() {
   size_t room = cache.budget() / 2;
   for (auto* list : {&shown, &hidden, &away})
     for (const Want& w : *list) {
-      const size_t bytes = size_t(w.w) * size_t(w.h) * 4;
-      if (bytes > room) return;
-      room -= bytes;
-      cache.prefetch(w.src, w.w, w.h);
+      if (size_t(w.w) * size_t(w.h) * 4 > room) return;
+      room -= std::min(room, cache.prefetch(w.src, w.w, w.h));
     }
 }
 

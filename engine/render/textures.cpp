@@ -26,26 +26,31 @@ void bleed_edges(SDL_Surface* s) {
   auto row = [&](int y) {
     return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
   };
-  std::vector<uint32_t> out(size_t(w) * h);
-  for (int y = 0; y < h; ++y) std::copy(row(y), row(y) + w, out.begin() + size_t(y) * w);
+  // In place, reading the original pixels of the rows above, at and below from three copies, so a
+  // picture does not need a second picture's worth of memory.
+  std::vector<uint32_t> above(static_cast<size_t>(w)), here(above), below(above);
+  std::copy(row(0), row(0) + w, here.begin());
+  if (h > 1) std::copy(row(1), row(1) + w, below.begin());
   for (int y = 0; y < h; ++y) {
-    const uint32_t* r = row(y);
+    const uint32_t* rows[3] = {y > 0 ? above.data() : nullptr, here.data(), y + 1 < h ? below.data() : nullptr};
+    uint32_t* out = row(y);
     for (int x = 0; x < w; ++x) {
-      if (r[x] >> 24) continue;
+      if (here[size_t(x)] >> 24) continue;
       uint32_t sr = 0, sg = 0, sb = 0, n = 0;
-      for (int ny = std::max(0, y - 1); ny <= std::min(h - 1, y + 1); ++ny) {
-        const uint32_t* nr = row(ny);
+      for (const uint32_t* nr : rows) {
+        if (!nr) continue;
         for (int nx = std::max(0, x - 1); nx <= std::min(w - 1, x + 1); ++nx) {
           uint32_t p = nr[nx];
           if (!(p >> 24)) continue;
           sr += (p >> 16) & 0xFF, sg += (p >> 8) & 0xFF, sb += p & 0xFF, ++n;
         }
       }
-      if (n) out[size_t(y) * w + x] = ((sr / n) << 16) | ((sg / n) << 8) | (sb / n);
+      if (n) out[x] = ((sr / n) << 16) | ((sg / n) << 8) | (sb / n);
     }
+    std::swap(above, here);
+    std::swap(here, below);
+    if (y + 2 < h) std::copy(row(y + 2), row(y + 2) + w, below.begin());
   }
-  for (int y = 0; y < h; ++y)
-    std::copy(out.begin() + size_t(y) * w, out.begin() + size_t(y + 1) * w, row(y));
 }
 
 // An SVG at `width` x `height` as an ARGB8888 surface with its edges bled, ready to upload;
@@ -188,25 +193,31 @@ SDL_Surface* TextureCache::make(const Job& job) {
   return rasterise_svg(*job.source, job.width, job.height);
 }
 
-void TextureCache::prefetch(std::string_view path, int width, int height) {
-  if (!is_svg(path) || failed_.count(path) || width <= 0 || height <= 0) return;
+size_t TextureCache::prefetch(std::string_view path, int width, int height) {
+  if (!is_svg(path) || failed_.count(path) || width <= 0 || height <= 0) return 0;
   fs::path file = resolve(path);
   int w = std::clamp(width, 0, kMaxSvgSize), h = std::clamp(height, 0, kMaxSvgSize);
   std::string key = key_of(file, w, h);
-  if (textures_.count(key) || pending_.count(key)) return;
+  if (textures_.count(key) || pending_.count(key)) return 0;
   Svg* svg = svg_of(file, path);
-  if (!svg) return;
+  if (!svg) return 0;
+  const size_t bytes = size_t(w) * size_t(h) * 4;
   if (has_baked(*svg, w, h)) {
     queue(key, *svg, w, h, true);
-    return;
+    return bytes;
   }
   // Something to show at once while the exact size is rasterised: the nearest baked picture.
+  size_t more = 0;
   if (svg->rasters.empty())
     if (auto s = stand_in(*svg, w, h)) {
       std::string k = key_of(file, s->first, s->second);
-      if (!textures_.count(k) && !pending_.count(k)) queue(k, *svg, s->first, s->second, true);
+      if (!textures_.count(k) && !pending_.count(k)) {
+        queue(k, *svg, s->first, s->second, true);
+        more = size_t(s->first) * size_t(s->second) * 4;
+      }
     }
   queue(key, *svg, w, h, false);
+  return bytes + more;
 }
 
 void TextureCache::finish_baked() {

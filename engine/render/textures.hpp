@@ -48,9 +48,9 @@ class TextureCache {
   static constexpr size_t kSvgSizesKept = 4;
   // Pictures kept at most (bytes of pixels): close-ups opened one after another do not pile up;
   // the least recently drawn go first, never one drawn in this frame or the one before.
-  static constexpr size_t kDefaultBudget = 8u << 20;
+  static constexpr size_t kDefaultBudget = 6u << 20;
 
-  static constexpr int kMaxWorkers = 4;
+  static constexpr int kMaxWorkers = 2;
 
   explicit TextureCache(SDL_Renderer* renderer);
   ~TextureCache();
@@ -73,7 +73,8 @@ class TextureCache {
   void clear();
   // Asks for an SVG at a size ahead of its first draw: rasterised on a worker thread, uploaded by
   // next_frame() or by the get() that needs it. PNGs and pictures already made are ignored.
-  void prefetch(std::string_view path, int width, int height);
+  // Returns the bytes of pictures it queued (a stand-in's too).
+  size_t prefetch(std::string_view path, int width, int height);
   size_t prefetching() const;
   // Waits for the baked pictures asked for (quick decodes) and uploads them: a scene's pictures are
   // loaded with the scene, so its first frame does not wait on them.
