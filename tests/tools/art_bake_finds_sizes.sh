@@ -2,7 +2,8 @@
 # mz_art_bake on a small content folder: the sizes come from the scene and prefab files (a picture
 # filling the canvas, one placed by hand, one kept to its aspect, one in a prefab included by a
 # scene), at 1x and 2x; a second run rasterises nothing and leaves the bundle alone; a scene file
-# that does not load is named and the rest is still baked.
+# that does not load is named, an SVG that does not rasterise is left out, and the rest is still
+# baked.
 # usage: art_bake_finds_sizes.sh MZ_ART_BAKE
 set -u
 bake=$1
@@ -15,6 +16,7 @@ svg() {  # name width height
     "$2" "$3" "$2" "$3" >"$c/art/$1.svg"
 }
 svg bg 640 1136; svg box 10 10; svg wide 200 100; svg part 10 10
+printf '<svg xmlns="http://www.w3.org/2000/svg"><unclosed' >"$c/art/broken.svg"
 cat >"$c/scenes/One.json" <<'JSON'
 { "objects": [
   { "name": "Bg", "rect": { "fill": true }, "components": [ { "type": "Image", "src": "art/bg.svg" } ],
@@ -22,6 +24,7 @@ cat >"$c/scenes/One.json" <<'JSON'
       { "name": "Box", "rect": { "xywh": [10, 20, 100, 50] }, "components": [ { "type": "Image", "src": "art/box.svg" } ] },
       { "name": "Wide", "rect": { "xywh": [0, 0, 300, 300] },
         "components": [ { "type": "Image", "src": "art/wide.svg", "preserve_aspect": true } ] },
+      { "name": "Broken", "rect": { "xywh": [0, 0, 50, 50] }, "components": [ { "type": "Image", "src": "art/broken.svg" } ] },
       { "include": "parts/holder", "name": "Holder" } ] } ] }
 JSON
 cat >"$c/prefabs/parts/holder.json" <<'JSON'
@@ -38,6 +41,7 @@ for want in art/bg.svg@640x1136 art/bg.svg@1280x2272 art/box.svg@100x50 art/box.
             art/wide.svg@300x150 art/wide.svg@600x300 art/part.svg@64x32 art/part.svg@128x64; do
   echo "$index" | grep -q "\"$want\"" || fail "$want is not baked: $index"
 done
+echo "$index" | grep -q "broken.svg@" && fail "the broken SVG is in the bundle: $index"
 stamp=$(stat -c %Y.%s "$work/art")
 sleep 1
 out=$("$bake" "$c" "$work/art" "$work/cache" 2>&1) || fail "the second bake failed: $out"

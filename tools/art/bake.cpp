@@ -9,8 +9,9 @@
 // way a frame draws it, so art added to any stage is baked without naming it here. Pictures are
 // rasterised by the game's own rasteriser, so a baked picture has exactly the pixels the game
 // would make at run time. Only what is not in CACHE_DIR yet is rasterised (in N threads), and the
-// bundle is rewritten only when its bytes change. A file that does not load is reported and
-// skipped: the game then rasterises its pictures at run time.
+// bundle is rewritten only when its bytes change. A file that does not load, or a picture that does
+// not rasterise, is reported and skipped: the game then rasterises those pictures at run time. Only
+// a bundle that cannot be written fails the build.
 #include "engine/core/content.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/object.hpp"
@@ -198,13 +199,14 @@ int main(int argc, char** argv) {
         auto png = s ? BakedArt::encode(s) : std::nullopt;
         if (s) SDL_FreeSurface(s);
         if (!png || !write_file(w.file, *png)) {
-          std::fprintf(stderr, "mz_art_bake: %s at %dx%d cannot be baked\n", w.svg.c_str(), w.size.first, w.size.second);
+          // Left out: the game rasterises it when drawn (and the art checks name a broken SVG).
+          std::fprintf(stderr, "mz_art_bake: %s at %dx%d cannot be baked; left out\n", w.svg.c_str(), w.size.first,
+                       w.size.second);
           ++failed;
         }
       }
     });
   for (auto& t : threads) t.join();
-  if (failed) return 1;
 
   // ---- the bundle: the manifest, then the pictures
   nlohmann::json manifest{{"version", 1}, {"pictures", nlohmann::json::object()}};
@@ -214,14 +216,12 @@ int main(int argc, char** argv) {
     nlohmann::json sizes = nlohmann::json::array();
     for (Size s : p.sizes) {
       auto png = read_file(cached(p, s));
-      if (!png) {
-        std::fprintf(stderr, "mz_art_bake: %s went missing\n", cached(p, s).c_str());
-        return 1;
-      }
+      if (!png) continue;  // could not be baked (reported above)
       sizes.push_back({s.first, s.second});
       assets.emplace_back(BakedArt::name(svg, s), std::move(*png));
     }
-    manifest["pictures"][svg] = {{"hash", BakedArt::hex(p.hash)}, {"own", {p.own.first, p.own.second}}, {"sizes", sizes}};
+    if (!sizes.empty())
+      manifest["pictures"][svg] = {{"hash", BakedArt::hex(p.hash)}, {"own", {p.own.first, p.own.second}}, {"sizes", sizes}};
   }
   assets.front().second = manifest.dump();
   const fs::path scratch = out_file.string() + ".new";
@@ -239,7 +239,7 @@ int main(int argc, char** argv) {
     if (e.is_regular_file() && !used.count(e.path())) fs::remove(e.path(), ec);
   size_t count = 0;
   for (auto& [svg, p] : pictures) count += p.sizes.size();
-  std::printf("mz_art_bake: %zu pictures of %zu SVGs (%zu rasterised now)%s\n", count, pictures.size(), todo.size(),
-              problems ? ", some files skipped" : "");
+  std::printf("mz_art_bake: %zu pictures of %zu SVGs (%zu rasterised now)%s\n", count - size_t(failed.load()),
+              pictures.size(), todo.size() - size_t(failed.load()), problems || failed ? ", some skipped" : "");
   return 0;
 }
