@@ -16,7 +16,7 @@ set -eu
 cd "$(dirname "$0")/.."
 
 PACKAGES="build-essential cmake ninja-build pkg-config git \
-libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libpng-dev \
+libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libpng-dev libvorbis-dev \
 libsqlitecpp-dev libsqlite3-dev sqlite3 nlohmann-json3-dev libspdlog-dev libfmt-dev \
 libtweeny-dev libcurl4-openssl-dev libcpp-httplib-dev liblitehtml-dev \
 libgtest-dev libgmock-dev libbenchmark-dev \

@@ -35,6 +35,7 @@ bool AudioSystem::open(bool silent) {
     // Stereo at the clips' own rate: nothing is resampled, and a decoded effect takes twice its
     // mono bytes instead of the 2.76 times a 44.1 kHz device would make of it.
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && Mix_OpenAudio(kClipRate, AUDIO_S16SYS, 2, 1024) == 0) {
+      Mix_Init(MIX_INIT_OGG);  // the banks hold Ogg Vorbis clips
       silent_ = false;
     } else {
       log::error("audio", "no audio device ({}); sound is silent", SDL_GetError());
@@ -84,16 +85,33 @@ double wav_seconds(const std::string& b) {
   }
   return -1;
 }
+// The length of an Ogg Vorbis stream: the last page's sample position over the rate in the
+// identification header; -1 when the bytes are not one.
+double vorbis_seconds(const std::string& b) {
+  // First page: 27 header bytes, the segment table, then the packet "\x01vorbis", version (4 bytes),
+  // channels (1), rate (4).
+  if (b.size() < 28 || b.compare(0, 4, "OggS") != 0) return -1;
+  const size_t segments = uint8_t(b[26]);
+  const size_t id = 27 + segments;
+  if (b.size() < id + 16 || b.compare(id, 7, "\x01vorbis") != 0) return -1;
+  uint32_t rate;
+  std::memcpy(&rate, b.data() + id + 12, 4);
+  const size_t last = b.rfind("OggS");
+  if (!rate || last == std::string::npos || last + 14 > b.size() || b[last + 4] != 0) return -1;
+  int64_t granule;
+  std::memcpy(&granule, b.data() + last + 6, 8);
+  return granule >= 0 ? double(granule) / rate : -1;
+}
 }  // namespace
 
 std::shared_ptr<AudioClip> AudioSystem::load_clip(const std::string& name, std::string bytes,
                                                   bool streamed) {
   auto clip = std::make_shared<AudioClip>();
   clip->name = name;
-  clip->seconds = wav_seconds(bytes);
+  clip->seconds = bytes.compare(0, 4, "OggS") == 0 ? vorbis_seconds(bytes) : wav_seconds(bytes);
   clip->streamed = streamed;
   if (clip->seconds < 0) {
-    log::error("audio", "clip {} is not a PCM WAV file", name);
+    log::error("audio", "clip {} is neither a PCM WAV nor an Ogg Vorbis file", name);
     return nullptr;
   }
   clip->bytes = std::make_shared<const std::string>(std::move(bytes));

@@ -48,7 +48,7 @@ class AudioSystem {
   // neither resampled when decoded nor stored larger than they are.
   static constexpr int kClipRate = 32000;
   // Decoded effects kept at most (bytes of samples); the least recently played go first.
-  static constexpr size_t kDecodedBudget = 6u << 20;
+  static constexpr size_t kDecodedBudget = 3u << 20;
 
   // Opens the real device (silent=false) or the silent recording one. Falls back to silent,
   // with a log line, when no audio device can be opened. Opening the real device when the
@@ -59,7 +59,7 @@ class AudioSystem {
   bool silent() const { return silent_; }
   bool is_open() const { return open_; }
 
-  // A clip from file bytes (PCM WAV); nullptr (logged with the name) when the bytes are no audio.
+  // A clip from file bytes (PCM WAV or Ogg Vorbis); nullptr (logged with the name) when the bytes are no audio.
   // Nothing is decoded yet. A streamed clip is music: played through the music stream.
   std::shared_ptr<AudioClip> load_clip(const std::string& name, std::string bytes,
                                        bool streamed = false);

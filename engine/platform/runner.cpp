@@ -13,6 +13,7 @@
 #include "engine/platform/device.hpp"
 
 #include <SDL2/SDL.h>
+#include <malloc.h>
 
 #include <cerrno>
 #include <chrono>
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -41,7 +43,8 @@ Offscreen& offscreen() {
 }
 bool screenshots_on = true;
 
-// Encodes screenshots in order on one thread: a walkthrough's pictures cost the game no waiting.
+// Encodes screenshots on a few threads of their own: a walkthrough's pictures cost the game no
+// waiting. Each file is encoded whole by one thread, so its bytes do not depend on the others.
 class ScreenshotWriter {
  public:
   struct Job {
@@ -50,56 +53,55 @@ class ScreenshotWriter {
     std::vector<uint8_t> pixels;
     int width, height;
   };
-  ~ScreenshotWriter() { wait(); }
-  void add(Job job) {
-    // A few frames may wait; more would only pile up memory (about 3 MB each).
-    for (;;) {
-      {
-        std::lock_guard lock(mutex_);
-        if (jobs_.size() < kMaxWaiting) break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    std::lock_guard lock(mutex_);
-    jobs_.push_back(std::move(job));
-    if (!running_) {
-      if (thread_.joinable()) thread_.join();
-      running_ = true;
-      thread_ = std::thread([this] { run(); });
-    }
-  }
-  void wait() {
-    std::thread t;
+  ~ScreenshotWriter() {
+    wait();
     {
       std::lock_guard lock(mutex_);
-      t = std::move(thread_);
+      stopping_ = true;
     }
-    if (t.joinable()) t.join();
+    work_.notify_all();
+    for (auto& t : threads_) t.join();
+  }
+  void add(Job job) {
+    std::unique_lock lock(mutex_);
+    // A few frames may wait; more would only pile up memory (about 3 MB each).
+    done_.wait(lock, [&] { return jobs_.size() < kMaxWaiting; });
+    jobs_.push_back(std::move(job));
+    if (threads_.size() < size_t(kThreads)) threads_.emplace_back([this] { run(); });
+    work_.notify_one();
+  }
+  // Until every screenshot asked for is written.
+  void wait() {
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [&] { return jobs_.empty() && busy_ == 0; });
   }
 
  private:
   void run() {
+    std::unique_lock lock(mutex_);
     for (;;) {
-      Job job;
-      {
-        std::lock_guard lock(mutex_);
-        if (jobs_.empty()) {
-          running_ = false;
-          return;
-        }
-        job = std::move(jobs_.front());
-        jobs_.pop_front();
-      }
+      work_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
+      if (jobs_.empty()) return;  // stopping
+      Job job = std::move(jobs_.front());
+      jobs_.pop_front();
+      ++busy_;
+      lock.unlock();
       std::string error;
       if (!Renderer::write_png(job.out, job.pixels.data(), job.width, job.height, error))
         log::error("render", "screenshot {} cannot be written: {}", job.file.string(), error);
+      lock.lock();
+      --busy_;
+      done_.notify_all();
     }
   }
-  static constexpr size_t kMaxWaiting = 3;
+  static constexpr size_t kMaxWaiting = 4;
+  static constexpr int kThreads = 3;
   std::mutex mutex_;
+  std::condition_variable work_, done_;
   std::deque<Job> jobs_;
-  std::thread thread_;
-  bool running_ = false;
+  std::vector<std::thread> threads_;
+  int busy_ = 0;
+  bool stopping_ = false;
 };
 ScreenshotWriter& writer() {
   static ScreenshotWriter w;
@@ -325,8 +327,10 @@ bool run_window(const RunOptions& opt) {
     scene_changed = true;
     scene_first_frame = renderer->textures().frame() + 1;
     drawer.prefetch_scene();
+    renderer->textures().finish_baked();  // the scene's baked pictures load with it
   });
   drawer.prefetch_scene();  // the scene the run starts in is loaded already
+  renderer->textures().finish_baked();
   for (int i = 0; opt.frames < 0 || i < opt.frames; ++i) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -462,6 +466,16 @@ bool run_window(const RunOptions& opt) {
 }  // namespace
 
 bool run_loop(const RunOptions& opt) {
+  // Pictures, decoded clips and screenshots are large blocks that come and go: each gets pages of
+  // its own, handed back when it is freed. By default the allocator raises that threshold after
+  // the first such free and keeps later ones in its heap, and every worker thread's arena holds on
+  // to what it once used; a run then keeps the memory of its busiest moment.
+  // (A headless run is a test or a timing run: there the page faults of fresh blocks cost more
+  // than the memory saves.)
+  if (!opt.headless) {
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_ARENA_MAX, 2);
+  }
   bool ok = opt.headless ? run_headless(opt) : run_window(opt);
   release_offscreen();
   // End every scene while all the engine's services still exist (not in static destruction).

@@ -220,6 +220,14 @@ void Renderer::draw_texture(const Texture* texture, const Rect& dst, const DrawP
 
 void Renderer::draw_image(std::string_view path, const Rect& dst, const DrawParams& params) {
   if (clip_empty()) return;
+  if (params.rotation == 0) {
+    // Wholly outside the clip (scrolled out of its view, off the canvas): nothing to load. Only
+    // the clip counts, not a partial redraw's area, so pictures on screen stay in use.
+    Rect canvas{0, 0, letterbox_.canvas_width, letterbox_.canvas_height};
+    const Rect seen = letterbox_.to_output(clips_.empty() ? canvas : clips_.back()).intersect(letterbox_.viewport());
+    const Rect out = letterbox_.to_output(dst).intersect(seen);
+    if (out.w <= 0 || out.h <= 0) return;
+  }
   const Texture* tex = nullptr;
   if (TextureCache::is_svg(path)) {
     // At the size of the pixels it covers, so that it is copied, not stretched (stretching a

@@ -116,11 +116,8 @@ void SceneDrawer::draw_object(Object* o, float alpha, const Anchor& parent) {
         }
       } else {
         if (img->preserve_aspect) {
-          if (const Texture* t = r_.textures().get(img->src); t && t->width > 0 && t->height > 0) {
-            const float k = std::min(dst.w / t->width, dst.h / t->height);
-            const float w = t->width * k, h = t->height * k;
-            dst = {dst.x + (dst.w - w) / 2, dst.y + (dst.h - h) / 2, w, h};
-          }
+          if (auto natural = r_.textures().natural_size(img->src))
+            dst = fit_keeping_aspect(dst, natural->first, natural->second);
         }
         r_.draw_image(img->src, dst, dp);
       }
@@ -359,36 +356,63 @@ uint64_t SceneDrawer::signature() {
   return digest(Letterbox::fit(int(kCanvasWidth), int(kCanvasHeight))).hash;
 }
 
+Rect SceneDrawer::fit_keeping_aspect(const Rect& dst, int tw, int th) {
+  if (tw <= 0 || th <= 0) return dst;
+  const float k = std::min(dst.w / float(tw), dst.h / float(th));
+  const float w = float(tw) * k, h = float(th) * k;
+  return {dst.x + (dst.w - w) / 2, dst.y + (dst.h - h) / 2, w, h};
+}
+
+void SceneDrawer::each_picture(const std::vector<Object*>& roots, const Letterbox& lb,
+                               const std::function<void(const PictureUse&)>& f) {
+  std::function<void(const Object*, const Anchor&, bool, const Rect&)> walk =
+      [&](const Object* o, const Anchor& parent, bool visible, const Rect& clip) {
+        if (o->destroyed()) return;
+        visible = visible && o->active_self();
+        Anchor here;
+        const Placement pl = place(o, lb, parent, &here);
+        for (auto& c : o->components())
+          if (auto* img = dynamic_cast<const Image*>(c.get());
+              img && !img->src.empty() && TextureCache::is_svg(img->src)) {
+            const Rect out = lb.to_output(pl.dst);
+            const Rect seen = out.intersect(clip);
+            if (out.w > 0 && out.h > 0)
+              f(PictureUse{img->src, pl.dst, int(out.w), int(out.h), img->preserve_aspect, visible,
+                           pl.rotation != 0 || (seen.w > 0 && seen.h > 0)});
+          }
+        Rect inner = clip;
+        if (auto* m = o->get_component<RectMask>(); m && m->enabled()) inner = lb.to_output(o->world_rect()).intersect(clip);
+        for (size_t i = 0; i < o->child_count(); ++i) walk(o->child(i), here, visible, inner);
+      };
+  for (const Object* root : roots) walk(root, Anchor{}, true, lb.viewport());
+}
+
 void SceneDrawer::prefetch_scene() {
   struct Want {
     std::string src;
     int w, h;
   };
-  std::vector<Want> shown, hidden;
+  std::vector<Want> shown, hidden, away;
   const Letterbox& lb = r_.letterbox();
-  std::function<void(const Object*, const Anchor&, bool)> walk = [&](const Object* o, const Anchor& parent,
-                                                                      bool visible) {
-    if (o->destroyed()) return;
-    visible = visible && o->active_self();
-    Anchor here;
-    const Placement pl = place(o, lb, parent, &here);
-    for (auto& c : o->components())
-      if (auto* img = dynamic_cast<const Image*>(c.get());
-          img && !img->src.empty() && !img->preserve_aspect && TextureCache::is_svg(img->src)) {
-        const Rect out = lb.to_output(pl.dst);
-        if (out.w > 0 && out.h > 0) (visible ? shown : hidden).push_back({img->src, int(out.w), int(out.h)});
-      }
-    for (size_t i = 0; i < o->child_count(); ++i) walk(o->child(i), here, visible);
-  };
-  for (Object* root : SceneManager::instance().draw_roots()) walk(root, Anchor{}, true);
   TextureCache& cache = r_.textures();
+  each_picture(SceneManager::instance().draw_roots(), lb, [&](const PictureUse& p) {
+    int w = p.width, h = p.height;
+    if (p.preserve_aspect) {
+      // Fitted to the picture's own shape, known without rasterising when it was baked.
+      auto natural = cache.natural_size(p.src);
+      if (!natural) return;
+      const Rect out = lb.to_output(fit_keeping_aspect(p.dst, natural->first, natural->second));
+      w = int(out.w), h = int(out.h);
+      if (w <= 0 || h <= 0) return;
+    }
+    // What is on screen first, then windows and close-ups to come, then what is scrolled away.
+    (p.shown && p.in_view ? shown : p.shown ? away : hidden).push_back({std::string(p.src), w, h});
+  });
   size_t room = cache.budget() / 2;
-  for (auto* list : {&shown, &hidden})
+  for (auto* list : {&shown, &hidden, &away})
     for (const Want& w : *list) {
-      const size_t bytes = size_t(w.w) * size_t(w.h) * 4;
-      if (bytes > room) return;
-      room -= bytes;
-      cache.prefetch(w.src, w.w, w.h);
+      if (size_t(w.w) * size_t(w.h) * 4 > room) return;
+      room -= std::min(room, cache.prefetch(w.src, w.w, w.h));
     }
 }
 

@@ -6,7 +6,9 @@
 #include "engine/render/renderer.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -37,6 +39,16 @@ struct FrameDigest {
   static bool changed_areas(const FrameDigest& before, const FrameDigest& now, std::vector<Rect>* areas);
 };
 
+// An SVG picture as a frame would draw it (see SceneDrawer::each_picture).
+struct PictureUse {
+  std::string_view src;
+  Rect dst;              // its rectangle on the canvas (a preserve-aspect picture is fitted inside)
+  int width, height;     // the output pixels that rectangle covers: the size it is rasterised at
+  bool preserve_aspect;
+  bool shown;            // active with every parent (hidden ones are windows and close-ups to come)
+  bool in_view;          // inside its clips and the canvas (not scrolled out of its view)
+};
+
 class SceneDrawer {
  public:
   explicit SceneDrawer(Renderer& r) : r_(r) {}
@@ -49,6 +61,13 @@ class SceneDrawer {
   // drawn at now, shown or hidden (windows, close-ups), the shown ones first, up to half the
   // cache's budget: workers rasterise them while the scene starts (call it on a scene load).
   void prefetch_scene();
+  // Every SVG picture under `roots` as it would be drawn onto an output with this letterbox, shown
+  // or hidden, in drawing order. The content pipeline walks scene and prefab files with it to
+  // know which sizes to rasterise ahead; prefetch_scene() walks the loaded scenes.
+  static void each_picture(const std::vector<Object*>& roots, const Letterbox& lb,
+                           const std::function<void(const PictureUse&)>& f);
+  // A picture of `tw` x `th` pixels fitted inside `dst`, centred, keeping its aspect.
+  static Rect fit_keeping_aspect(const Rect& dst, int tw, int th);
   // How many draw calls the last frame made (benchmarks).
   int draws() const { return draws_; }
   // A digest of everything the next frame would draw onto an output with this letterbox: equal

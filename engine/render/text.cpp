@@ -689,13 +689,14 @@ void TextCache::clear() {
   texts_.clear();
   for (auto& [k, r] : runs_) SDL_FreeSurface(r.surface);
   runs_.clear();
+  text_bytes_ = run_bytes_ = 0;
 }
 
 TextCache::Entry& TextCache::entry(std::string_view text, const TextStyle& style, Vec2 box) {
   std::string key = text_key(text, style, box);
   auto it = texts_.find(key);
   if (it == texts_.end()) {
-    evict_texts();
+    evict_texts(true);
     it = texts_.emplace(std::move(key), Entry{}).first;
     it->second.layout = layout_text(text, style, box, measurer_);
     it->second.rendered.layout = &it->second.layout;
@@ -717,9 +718,9 @@ const RenderedText& TextCache::render(std::string_view text, const TextStyle& st
   return e.rendered;
 }
 
-void TextCache::evict_texts() {
+void TextCache::evict_texts(bool making_room) {
   // Least recently used first; entries drawn this frame stay (their textures are in flight).
-  while (texts_.size() >= max_texts_) {
+  while ((making_room && texts_.size() >= max_texts_) || text_bytes_ > text_budget_) {
     auto victim = texts_.end();
     for (auto it = texts_.begin(); it != texts_.end(); ++it)
       if (it->second.last_frame != frame_ &&
@@ -727,15 +728,17 @@ void TextCache::evict_texts() {
         victim = it;
     if (victim == texts_.end()) return;
     if (victim->second.rendered.texture) SDL_DestroyTexture(victim->second.rendered.texture);
+    text_bytes_ -= size_t(victim->second.rendered.width) * size_t(victim->second.rendered.height) * 4;
     texts_.erase(victim);
   }
 }
 
 void TextCache::evict_runs() {
-  while (runs_.size() > max_runs_) {
+  while (!runs_.empty() && (runs_.size() > max_runs_ || run_bytes_ > run_budget_)) {
     auto victim = std::min_element(runs_.begin(), runs_.end(), [](const auto& a, const auto& b) {
       return a.second.last_use < b.second.last_use;
     });
+    run_bytes_ -= size_t(victim->second.surface->pitch) * size_t(victim->second.surface->h);
     SDL_FreeSurface(victim->second.surface);
     runs_.erase(victim);
   }
@@ -761,12 +764,14 @@ SDL_Surface* TextCache::run_surface(const std::string& text, int px, Color color
     s = c;
   }
   runs_[key] = Run{s, ++tick_};
+  run_bytes_ += size_t(s->pitch) * size_t(s->h);
   return s;
 }
 
 void TextCache::compose(Entry& e, float scale) {
   RenderedText& r = e.rendered;
   if (r.texture) SDL_DestroyTexture(r.texture);
+  text_bytes_ -= size_t(r.width) * size_t(r.height) * 4;
   r = RenderedText{&e.layout, nullptr, 0, 0, 0, 0, scale};
   if (!fonts_.available()) return;
 
@@ -817,6 +822,8 @@ void TextCache::compose(Entry& e, float scale) {
   r.origin_x = x0;
   r.origin_y = y0;
   ++stats_.textures;
+  text_bytes_ += size_t(r.width) * size_t(r.height) * 4;
+  evict_texts(false);  // never this one: it is drawn in this frame
 }
 
 }  // namespace engine

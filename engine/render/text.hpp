@@ -179,6 +179,12 @@ class TextCache {
 
   const Stats& stats() const { return stats_; }
   size_t size() const { return texts_.size(); }
+  // Bytes of pixels kept at most, besides the counts: text textures and glyph runs. The least
+  // recently used go first, never a text drawn in this frame.
+  static constexpr size_t kTextBudget = 3u << 20, kRunBudget = 1u << 20;
+  void set_budgets(size_t text_bytes, size_t run_bytes) { text_budget_ = text_bytes, run_budget_ = run_bytes; }
+  size_t text_bytes() const { return text_bytes_; }
+  size_t run_bytes() const { return run_bytes_; }
   FontLibrary& fonts() { return fonts_; }
 
  private:
@@ -194,7 +200,8 @@ class TextCache {
   Entry& entry(std::string_view text, const TextStyle& style, Vec2 box);
   SDL_Surface* run_surface(const std::string& text, int px, Color color);
   void compose(Entry& e, float scale);
-  void evict_texts();
+  // `making_room`: a new entry comes, so the count must drop below its bound too.
+  void evict_texts(bool making_room);
   void evict_runs();
 
   SDL_Renderer* renderer_;
@@ -205,6 +212,8 @@ class TextCache {
   std::unordered_map<std::string, Run> runs_;
   uint64_t tick_ = 0, frame_ = 1;
   Stats stats_;
+  size_t text_budget_ = kTextBudget, run_budget_ = kRunBudget;
+  size_t text_bytes_ = 0, run_bytes_ = 0;
 };
 
 }  // namespace engine

@@ -26,26 +26,31 @@ void bleed_edges(SDL_Surface* s) {
   auto row = [&](int y) {
     return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
   };
-  std::vector<uint32_t> out(size_t(w) * h);
-  for (int y = 0; y < h; ++y) std::copy(row(y), row(y) + w, out.begin() + size_t(y) * w);
+  // In place, reading the original pixels of the rows above, at and below from three copies, so a
+  // picture does not need a second picture's worth of memory.
+  std::vector<uint32_t> above(static_cast<size_t>(w)), here(above), below(above);
+  std::copy(row(0), row(0) + w, here.begin());
+  if (h > 1) std::copy(row(1), row(1) + w, below.begin());
   for (int y = 0; y < h; ++y) {
-    const uint32_t* r = row(y);
+    const uint32_t* rows[3] = {y > 0 ? above.data() : nullptr, here.data(), y + 1 < h ? below.data() : nullptr};
+    uint32_t* out = row(y);
     for (int x = 0; x < w; ++x) {
-      if (r[x] >> 24) continue;
+      if (here[size_t(x)] >> 24) continue;
       uint32_t sr = 0, sg = 0, sb = 0, n = 0;
-      for (int ny = std::max(0, y - 1); ny <= std::min(h - 1, y + 1); ++ny) {
-        const uint32_t* nr = row(ny);
+      for (const uint32_t* nr : rows) {
+        if (!nr) continue;
         for (int nx = std::max(0, x - 1); nx <= std::min(w - 1, x + 1); ++nx) {
           uint32_t p = nr[nx];
           if (!(p >> 24)) continue;
           sr += (p >> 16) & 0xFF, sg += (p >> 8) & 0xFF, sb += p & 0xFF, ++n;
         }
       }
-      if (n) out[size_t(y) * w + x] = ((sr / n) << 16) | ((sg / n) << 8) | (sb / n);
+      if (n) out[x] = ((sr / n) << 16) | ((sg / n) << 8) | (sb / n);
     }
+    std::swap(above, here);
+    std::swap(here, below);
+    if (y + 2 < h) std::copy(row(y + 2), row(y + 2) + w, below.begin());
   }
-  for (int y = 0; y < h; ++y)
-    std::copy(out.begin() + size_t(y) * w, out.begin() + size_t(y + 1) * w, row(y));
 }
 
 // An SVG at `width` x `height` as an ARGB8888 surface with its edges bled, ready to upload;
@@ -106,6 +111,10 @@ SDL_Surface* rasterise_svg(const std::string& source, int width, int height) {
 
 }  // namespace
 
+SDL_Surface* TextureCache::rasterise(const std::string& source, int width, int height) {
+  return rasterise_svg(source, width, height);
+}
+
 TextureCache::TextureCache(SDL_Renderer* renderer) : renderer_(renderer) {}
 
 TextureCache::~TextureCache() {
@@ -118,27 +127,115 @@ TextureCache::~TextureCache() {
   clear();
 }
 
-void TextureCache::prefetch(std::string_view path, int width, int height) {
-  if (!is_svg(path) || failed_.count(path) || width <= 0 || height <= 0) return;
-  fs::path file = resolve(path);
-  int w = std::clamp(width, 0, kMaxSvgSize), h = std::clamp(height, 0, kMaxSvgSize);
-  std::string key = file.string() + "@" + std::to_string(w) + "x" + std::to_string(h);
-  if (textures_.count(key) || pending_.count(key)) return;
-  Svg* svg = svg_of(file, path);
-  if (!svg) return;
+std::string TextureCache::key_of(const fs::path& file, int width, int height) {
+  return file.string() + "@" + std::to_string(width) + "x" + std::to_string(height);
+}
+
+const BakedArt& TextureCache::baked_art() {
+  if (!baked_) baked_ = BakedArt::open(streaming_assets_folder() / "art");
+  return *baked_;
+}
+
+void TextureCache::set_baked_art(BakedArt art) { baked_ = std::move(art); }
+
+bool TextureCache::has_baked(const Svg& svg, int width, int height) const {
+  return svg.baked && std::find(svg.baked->begin(), svg.baked->end(), BakedArt::Size{width, height}) != svg.baked->end();
+}
+
+std::optional<BakedArt::Size> TextureCache::stand_in(const Svg& svg, int width, int height) const {
+  if (!svg.baked || svg.baked->empty()) return std::nullopt;
+  std::optional<BakedArt::Size> best;
+  bool best_covers = false;
+  for (const auto& s : *svg.baked) {
+    const bool covers = s.first >= width && s.second >= height;
+    const long area = long(s.first) * s.second;
+    const long best_area = best ? long(best->first) * best->second : 0;
+    if (!best || (covers && (!best_covers || area < best_area)) || (!covers && !best_covers && area > best_area)) {
+      best = s;
+      best_covers = covers;
+    }
+  }
+  return best;
+}
+
+void TextureCache::log_miss(Svg& svg, int width, int height) {
+  if (svg.miss_logged) return;
+  svg.miss_logged = true;
+  log::info(log::ch::render, "image {}: no baked picture at {}x{}{}; rasterised", svg.path, width, height,
+            svg.baked ? "" : (baked_art().empty() ? " (no baked art)" : " (not baked, or changed since)"));
+}
+
+void TextureCache::queue(const std::string& key, Svg& svg, int width, int height, bool baked) {
   auto job = std::make_shared<Job>();
   job->key = key;
-  job->name = std::string(path);
-  job->source = svg->source;
-  job->width = w;
-  job->height = h;
+  job->name = svg.path;
+  job->source = svg.source;
+  job->width = width;
+  job->height = height;
+  job->baked = baked;
   pending_.emplace(key, job);
   {
     std::lock_guard lock(jobs_mutex_);
-    jobs_.push_back(job);
-    while (workers_.size() < size_t(kWorkers)) workers_.emplace_back([this] { work(); });
+    // Baked pictures are quick and stand in for the rest: they go before every rasterisation.
+    auto at = jobs_.end();
+    if (baked)
+      at = std::find_if(jobs_.begin(), jobs_.end(), [](auto& j) { return !j->baked && !j->started; });
+    jobs_.insert(at, job);
+    const size_t workers = size_t(std::clamp(int(std::thread::hardware_concurrency()) / 2, 1, kMaxWorkers));
+    while (workers_.size() < workers) workers_.emplace_back([this] { work(); });
   }
   jobs_cv_.notify_one();
+}
+
+SDL_Surface* TextureCache::make(const Job& job) {
+  if (job.baked) return baked_->load(job.name, {job.width, job.height});
+  ++rasterised_;
+  return rasterise_svg(*job.source, job.width, job.height);
+}
+
+size_t TextureCache::prefetch(std::string_view path, int width, int height) {
+  if (!is_svg(path) || failed_.count(path) || width <= 0 || height <= 0) return 0;
+  fs::path file = resolve(path);
+  int w = std::clamp(width, 0, kMaxSvgSize), h = std::clamp(height, 0, kMaxSvgSize);
+  std::string key = key_of(file, w, h);
+  if (textures_.count(key) || pending_.count(key)) return 0;
+  Svg* svg = svg_of(file, path);
+  if (!svg) return 0;
+  const size_t bytes = size_t(w) * size_t(h) * 4;
+  if (has_baked(*svg, w, h)) {
+    queue(key, *svg, w, h, true);
+    return bytes;
+  }
+  // Something to show at once while the exact size is rasterised: the nearest baked picture.
+  size_t more = 0;
+  if (svg->rasters.empty())
+    if (auto s = stand_in(*svg, w, h)) {
+      std::string k = key_of(file, s->first, s->second);
+      if (!textures_.count(k) && !pending_.count(k)) {
+        queue(k, *svg, s->first, s->second, true);
+        more = size_t(s->first) * size_t(s->second) * 4;
+      }
+    }
+  queue(key, *svg, w, h, false);
+  return bytes + more;
+}
+
+void TextureCache::finish_baked() {
+  std::vector<std::shared_ptr<Job>> baked;
+  for (auto& [key, job] : pending_)
+    if (job->baked) baked.push_back(job);
+  for (auto& job : baked) take_prefetched(job->key);
+}
+
+std::optional<std::pair<int, int>> TextureCache::natural_size(std::string_view path) {
+  if (is_svg(path) && !failed_.count(path)) {
+    if (Svg* svg = svg_of(resolve(path), path)) {
+      if (auto own = baked_art().own_size(path, svg->hash)) return *own;
+    }
+  }
+  const Texture* t = get(path);
+  if (!t || t->width <= 0 || t->height <= 0) return std::nullopt;
+  return std::pair{t->width, t->height};
 }
 
 size_t TextureCache::prefetching() const { return pending_.size(); }
@@ -159,7 +256,7 @@ void TextureCache::work() {
         }
       job->started = true;
     }
-    SDL_Surface* surface = rasterise_svg(*job->source, job->width, job->height);
+    SDL_Surface* surface = make(*job);
     {
       std::lock_guard lock(jobs_mutex_);
       job->surface = surface;
@@ -177,15 +274,30 @@ void TextureCache::upload(std::shared_ptr<Job> job) {
   }
   if (!job->surface) {
     ++decodes_;
-    report_failure(job->name, std::string("cannot decode SVG: ") + IMG_GetError());
+    if (job->baked)  // a damaged baked picture: the SVG itself still serves
+      log::error(log::ch::render, "baked picture {} does not decode: the SVG is rasterised instead",
+                 BakedArt::name(job->name, {job->width, job->height}));
+    else
+      report_failure(job->name, std::string("cannot decode SVG: ") + IMG_GetError());
     return;
   }
   ++decodes_;
   if (store(job->key, job->surface, job->name, true)) {
     const std::string file = job->key.substr(0, job->key.rfind('@'));
     if (auto svg = svgs_.find(file); svg != svgs_.end()) {
-      svg->second.rasters.push_back(job->key);
-      drop_old_rasters(svg->second);
+      Svg& v = svg->second;
+      if (std::find(v.rasters.begin(), v.rasters.end(), job->key) == v.rasters.end()) v.rasters.push_back(job->key);
+      // The exact size has come: baked pictures of other sizes that stood in for it go, unless
+      // drawn in this frame or still asked for (they are quick to decode again).
+      if (!job->baked && v.baked)
+        for (const auto& b : *v.baked) {
+          const std::string k = key_of(resolve(v.path), b.first, b.second);
+          auto t = textures_.find(k);
+          if (k != job->key && t != textures_.end() && t->second.last_frame < frame_ && !v.wanted_now.count(b) &&
+              !v.wanted_before.count(b))
+            erase(t);
+        }
+      drop_old_rasters(v);
     }
   }
   job->surface = nullptr;
@@ -205,7 +317,8 @@ const Texture* TextureCache::take_prefetched(const std::string& key) {
     }
   }
   if (mine) {
-    job->surface = rasterise_svg(*job->source, job->width, job->height);
+    if (!job->baked) ++rasterised_here_;
+    job->surface = make(*job);
     job->done = true;
   }
   upload(job);
@@ -310,13 +423,11 @@ const Texture* TextureCache::get(std::string_view path, int width, int height) {
     return load_png(key, file, path);
   }
   int w = std::clamp(width, 0, kMaxSvgSize), h = std::clamp(height, 0, kMaxSvgSize);
-  std::string key = file.string() + "@" + std::to_string(w) + "x" + std::to_string(h);
+  std::string key = key_of(file, w, h);
   if (auto it = textures_.find(key); it != textures_.end()) {
     it->second.last_frame = frame_;
     return &it->second.texture;
   }
-  if (const Texture* t = take_prefetched(key)) return t;
-  if (failed_.count(path)) return nullptr;
   Svg* svg = svg_of(file, path);
   if (!svg) return nullptr;
   if (svg->frame != frame_) {
@@ -325,10 +436,68 @@ const Texture* TextureCache::get(std::string_view path, int width, int height) {
     svg->frame = frame_;
   }
   svg->wanted_now.insert({w, h});
-  // A size not asked for in the frame before may be one step of an animation: stretch what exists.
-  if (!exact_sizes_ && !svg->rasters.empty() && !svg->wanted_before.count({w, h}))
-    return nearest_raster(*svg, w, h);
+  if (auto p = pending_.find(key); p != pending_.end()) {
+    // A rasterisation under way: whatever stands in meanwhile, rather than waiting for it.
+    bool ready;
+    {
+      std::lock_guard lock(jobs_mutex_);
+      ready = p->second->done;
+    }
+    if (!ready && !p->second->baked && !exact_sizes_) {
+      if (!svg->rasters.empty()) return nearest_raster(*svg, w, h);
+      if (const Texture* t = load_stand_in(*svg, w, h)) return t;
+    }
+    if (const Texture* t = take_prefetched(key)) return t;
+    if (failed_.count(path)) return nullptr;
+  }
+  // Baked at this very size: a PNG decode.
+  if (has_baked(*svg, w, h)) {
+    ++decodes_;
+    if (SDL_Surface* s = baked_->load(svg->path, {w, h})) {
+      const Texture* t = store(key, s, path, true);
+      if (t) {
+        if (std::find(svg->rasters.begin(), svg->rasters.end(), key) == svg->rasters.end()) svg->rasters.push_back(key);
+        drop_old_rasters(*svg);
+      }
+      return t;
+    }
+    log::error(log::ch::render, "baked picture {} does not decode: the SVG is rasterised instead",
+               BakedArt::name(svg->path, {w, h}));
+  }
+  if (w > 0 && h > 0) log_miss(*svg, w, h);
+  if (!exact_sizes_) {
+    if (!svg->rasters.empty()) {
+      // A size held for a frame is no passing step of an animation: rasterise it on a worker.
+      if (svg->wanted_before.count({w, h})) queue(key, *svg, w, h, false);
+      return nearest_raster(*svg, w, h);
+    }
+    if (w > 0 && h > 0)
+      if (const Texture* t = load_stand_in(*svg, w, h)) {
+        queue(key, *svg, w, h, false);
+        return t;
+      }
+  }
   return load_svg(key, *svg, path, w, h);
+}
+
+const Texture* TextureCache::load_stand_in(Svg& svg, int width, int height) {
+  auto s = stand_in(svg, width, height);
+  if (!s) return nullptr;
+  const std::string key = key_of(resolve(svg.path), s->first, s->second);
+  if (auto it = textures_.find(key); it != textures_.end()) {
+    it->second.last_frame = frame_;
+    return &it->second.texture;
+  }
+  if (pending_.count(key)) return take_prefetched(key);
+  ++decodes_;
+  SDL_Surface* surface = baked_->load(svg.path, *s);
+  if (!surface) return nullptr;
+  const Texture* t = store(key, surface, svg.path, true);
+  if (t) {
+    if (std::find(svg.rasters.begin(), svg.rasters.end(), key) == svg.rasters.end()) svg.rasters.push_back(key);
+    drop_old_rasters(svg);
+  }
+  return t;
 }
 
 void TextureCache::report_failure(std::string_view name, const std::string& why) {
@@ -351,6 +520,11 @@ const Texture* TextureCache::store(const std::string& key, SDL_Surface* surface,
     SDL_LockSurface(surface);
     bleed_edges(surface);
     SDL_UnlockSurface(surface);
+  }
+  if (auto it = textures_.find(key); it != textures_.end()) {  // made meanwhile by another path
+    SDL_FreeSurface(surface);
+    it->second.last_frame = frame_;
+    return &it->second.texture;
   }
   SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, surface);
   int w = surface->w, h = surface->h;
@@ -401,7 +575,10 @@ TextureCache::Svg* TextureCache::svg_of(const fs::path& file, std::string_view n
     return nullptr;
   }
   Svg svg;
+  svg.path = std::string(name);
   svg.source = std::make_shared<const std::string>(bytes.str());
+  svg.hash = BakedArt::svg_hash(*svg.source);
+  svg.baked = baked_art().sizes(svg.path, svg.hash);
   return &svgs_.emplace(f, std::move(svg)).first->second;
 }
 
@@ -442,6 +619,8 @@ void TextureCache::drop_old_rasters(Svg& svg) {
 const Texture* TextureCache::load_svg(const std::string& key, Svg& svg, std::string_view name,
                                       int width, int height) {
   ++decodes_;
+  ++rasterised_;
+  ++rasterised_here_;
   SDL_Surface* surface = rasterise_svg(*svg.source, width, height);
   if (!surface) {
     report_failure(name, std::string("cannot decode SVG: ") + IMG_GetError());
@@ -449,7 +628,7 @@ const Texture* TextureCache::load_svg(const std::string& key, Svg& svg, std::str
   }
   const Texture* t = store(key, surface, name, true);
   if (t) {
-    svg.rasters.push_back(key);
+    if (std::find(svg.rasters.begin(), svg.rasters.end(), key) == svg.rasters.end()) svg.rasters.push_back(key);
     drop_old_rasters(svg);
   }
   return t;

@@ -8,14 +8,24 @@
 // caller draws nothing. Pictures a scene will show can be asked for ahead (prefetch): worker
 // threads rasterise them while the game goes on, and the main thread only uploads the results,
 // so the first sight of a picture does not stall a frame. The cache itself is main thread only.
+//
+// Most SVGs come baked (engine/render/baked_art.hpp): at a baked size a picture is a PNG decode.
+// At any other size (a window that is not 1x or 2x the canvas) the nearest baked picture stands in,
+// stretched, while a worker rasterises the exact size; an SVG is rasterised on the main thread only
+// when nothing of it is there to stand in, or for screenshots (exact sizes). The first size of an
+// SVG that has no baked picture is logged once.
+#include "engine/render/baked_art.hpp"
+
 #include <SDL2/SDL.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 #include <string>
@@ -38,9 +48,9 @@ class TextureCache {
   static constexpr size_t kSvgSizesKept = 4;
   // Pictures kept at most (bytes of pixels): close-ups opened one after another do not pile up;
   // the least recently drawn go first, never one drawn in this frame or the one before.
-  static constexpr size_t kDefaultBudget = 8u << 20;
+  static constexpr size_t kDefaultBudget = 6u << 20;
 
-  static constexpr int kWorkers = 2;
+  static constexpr int kMaxWorkers = 2;
 
   explicit TextureCache(SDL_Renderer* renderer);
   ~TextureCache();
@@ -63,8 +73,25 @@ class TextureCache {
   void clear();
   // Asks for an SVG at a size ahead of its first draw: rasterised on a worker thread, uploaded by
   // next_frame() or by the get() that needs it. PNGs and pictures already made are ignored.
-  void prefetch(std::string_view path, int width, int height);
+  // Returns the bytes of pictures it queued (a stand-in's too).
+  size_t prefetch(std::string_view path, int width, int height);
   size_t prefetching() const;
+  // Waits for the baked pictures asked for (quick decodes) and uploads them: a scene's pictures are
+  // loaded with the scene, so its first frame does not wait on them.
+  void finish_baked();
+  // The size an image has by itself (an SVG: what it rasterises at with no size given); what a
+  // preserve-aspect picture is fitted by. Known without rasterising when the SVG is baked.
+  std::optional<std::pair<int, int>> natural_size(std::string_view path);
+
+  // The pictures baked at build time (opened from the streaming-assets folder on first use unless
+  // set here: tests).
+  void set_baked_art(BakedArt art);
+  // SVG rasterisations done so far (on any thread), and those made on the main thread.
+  uint64_t rasterised() const { return rasterised_; }
+  uint64_t rasterised_here() const { return rasterised_here_; }
+  // An SVG at `width` x `height` as an ARGB8888 surface with its transparent edges bled, exactly as
+  // the cache makes it (0 x 0: its own size); null when it does not rasterise. Any thread.
+  static SDL_Surface* rasterise(const std::string& source, int width, int height);
 
   // Frees the textures not drawn since `frame` (a scene change: what the new scene does not
   // show goes). Returns how many were freed.
@@ -88,7 +115,11 @@ class TextureCache {
   };
   using Size = std::pair<int, int>;
   struct Svg {
+    std::string path;                            // as the scenes name it (the baked pictures' key)
     std::shared_ptr<const std::string> source;  // the file's bytes, read once
+    const std::vector<BakedArt::Size>* baked = nullptr;  // baked sizes of these very bytes
+    uint64_t hash = 0;
+    bool miss_logged = false;
     std::vector<std::string> rasters;   // keys of its textures
     std::set<Size> wanted_now, wanted_before;  // sizes asked for this frame and the one before
     uint64_t frame = 0;
@@ -109,12 +140,23 @@ class TextureCache {
     std::string key, name;
     std::shared_ptr<const std::string> source;
     int width = 0, height = 0;
+    bool baked = false;  // a PNG decode of a baked picture, not a rasterisation
     SDL_Surface* surface = nullptr;  // the result, ready for store()
     bool started = false, done = false;
   };
   void work();
   void upload(std::shared_ptr<Job> job);
   const Texture* take_prefetched(const std::string& key);
+  void queue(const std::string& key, Svg& svg, int width, int height, bool baked);
+  SDL_Surface* make(const Job& job);
+  const BakedArt& baked_art();
+  bool has_baked(const Svg& svg, int width, int height) const;
+  // The baked size to stand in for `width` x `height`: the smallest that covers it, else the
+  // largest. Null when the SVG has none.
+  std::optional<BakedArt::Size> stand_in(const Svg& svg, int width, int height) const;
+  const Texture* load_stand_in(Svg& svg, int width, int height);
+  void log_miss(Svg& svg, int width, int height);
+  static std::string key_of(const std::filesystem::path& file, int width, int height);
   std::mutex jobs_mutex_;
   std::condition_variable jobs_cv_, done_cv_;
   std::deque<std::shared_ptr<Job>> jobs_;                        // waiting and running, in order
@@ -134,6 +176,9 @@ class TextureCache {
   bool exact_sizes_ = false;
   size_t budget_ = kDefaultBudget;
   size_t bytes_ = 0;
+  std::optional<BakedArt> baked_;
+  std::atomic<uint64_t> rasterised_{0};
+  uint64_t rasterised_here_ = 0;
 };
 
 }  // namespace engine

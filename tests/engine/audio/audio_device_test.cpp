@@ -5,6 +5,7 @@
 
 #include "engine/audio/audio.hpp"
 #include "engine/core/scene.hpp"
+#include "engine/platform/bundle.hpp"
 
 #include <SDL_mixer.h>
 
@@ -90,8 +91,8 @@ TEST_F(AudioDevice, DecodedEffectsStayUnderTheBudgetButNotWhileTheySound) {
   auto& audio = AudioSystem::instance();
   audio.close();
   if (!audio.open(false) || audio.silent()) GTEST_SKIP() << "no audio driver here, not even SDL's dummy one";
-  // Each effect decodes to 1.5 MB: five of them are over the 6 MB budget.
-  const double seconds = double(1536 * 1024) / (AudioSystem::kClipRate * 4);
+  // Each effect decodes to a quarter of the budget: five of them are over it.
+  const double seconds = double(AudioSystem::kDecodedBudget / 4) / (AudioSystem::kClipRate * 4);
   std::vector<std::shared_ptr<AudioClip>> clips;
   std::vector<AudioSource*> sources;
   for (int i = 0; i < 5; ++i) {
@@ -114,4 +115,45 @@ TEST_F(AudioDevice, DecodedEffectsStayUnderTheBudgetButNotWhileTheySound) {
   EXPECT_TRUE(sources[0]->is_playing());
 }
 
+}  // namespace
+
+namespace {
+// The built banks hold Ogg Vorbis: each clip's length is read without decoding, every effect
+// decodes on the real device to that many samples, and music plays from the stream.
+TEST_F(AudioDevice, TheBanksOggVorbisClipsHaveTheirLengthsDecodeAndPlay) {
+  auto& audio = AudioSystem::instance();
+  audio.close();
+  ASSERT_TRUE(audio.open(false));
+  if (audio.silent()) GTEST_SKIP() << "no mixer";
+  for (const char* bank : {"se", "bgm"}) {
+    SCOPED_TRACE(bank);
+    auto b = Bundle::open_named(bank);
+    ASSERT_TRUE(b) << "build the sound_banks target";
+    const bool music = std::string(bank) == "bgm";
+    for (const std::string& name : b->asset_names()) {
+      SCOPED_TRACE(name);
+      auto bytes = b->bytes(name);
+      ASSERT_TRUE(bytes && bytes->compare(0, 4, "OggS") == 0);
+      auto clip = audio.load_clip(name, std::move(*bytes), music);
+      ASSERT_TRUE(clip);
+      EXPECT_GT(clip->seconds, 0.05);
+      if (music) {
+        EXPECT_GT(clip->seconds, 20);
+        continue;
+      }
+      Mix_Chunk* chunk = audio.decoded(*clip);
+      ASSERT_TRUE(chunk) << Mix_GetError();
+      EXPECT_NEAR(chunk->alen / 4.0 / AudioSystem::kClipRate, clip->seconds, 0.01);  // stereo, 16-bit
+    }
+  }
+  AudioSource* bgm = source("bgm");
+  auto b = Bundle::open_named("bgm");
+  ASSERT_TRUE(b && !b->asset_names().empty());
+  const std::string first = b->asset_names().front();
+  bgm->clip = audio.load_clip(first, *b->bytes(first), true);
+  bgm->loop = true;
+  bgm->play();
+  EXPECT_EQ(audio.music_owner(), bgm);
+  EXPECT_TRUE(Mix_PlayingMusic());
+}
 }  // namespace

@@ -158,8 +158,17 @@ TEST(TextureCache, AnSvgIsRasterisedAtItsSizeOnceThatSizeHolds) {
   EXPECT_TRUE(near(f.at(185, 98), kBlue, 8)) << f.at(185, 98);  // disc of radius ~92 at 196 px
   EXPECT_EQ(f.at(195, 5), (Rgba{0, 0, 0, 255}));
 
-  // The size holds: rasterised once at it, then reused, as is the earlier size.
+  // The size holds: rasterised once at it (on a worker, the raster there is standing in till it is
+  // made), then reused, as is the earlier size.
+  auto settle = [&] {
+    for (int i = 0; i < 500 && r->textures().prefetching() > 0; ++i) {
+      SDL_Delay(2);
+      r->textures().next_frame();
+    }
+  };
   frame(196);
+  frame(196);
+  settle();
   frame(196);
   frame(96);
   EXPECT_EQ(decodes(), 2u);
@@ -168,7 +177,7 @@ TEST(TextureCache, AnSvgIsRasterisedAtItsSizeOnceThatSizeHolds) {
   EXPECT_EQ(t->width, 196);
 
   // Only a few sizes of one picture are kept.
-  for (float size : {50.f, 60.f, 70.f, 80.f}) frame(size), frame(size);
+  for (float size : {50.f, 60.f, 70.f, 80.f}) frame(size), frame(size), settle();
   EXPECT_EQ(decodes(), 6u);
   EXPECT_LE(r->textures().size(), TextureCache::kSvgSizesKept);
 }
@@ -230,7 +239,15 @@ TEST(TextureCache, APrefetchedSvgIsMadeAheadAndDrawsTheSamePixels) {
   EXPECT_EQ(ahead->textures().decodes(), 1u);  // the draw found it made
   EXPECT_EQ(read(*ahead).bytes, read(*direct).bytes);
 
-  // A draw that comes before the worker is done takes the picture over instead of waiting in line.
+  // A draw that comes before the worker is done does not wait: the raster there is stands in.
+  const uint64_t here = ahead->textures().rasterised_here();
+  ahead->textures().prefetch("art/star.svg", 48, 48);
+  ahead->begin_frame(kBackground);
+  ahead->draw_image("art/star.svg", {300, 40, 48, 48});
+  EXPECT_TRUE(near(read(*ahead).at(324, 64), kBlue, 8));
+  EXPECT_EQ(ahead->textures().rasterised_here(), here);
+  // With nothing to stand in, it takes the picture over instead of waiting in line.
+  ahead->textures().clear();
   ahead->textures().prefetch("art/star.svg", 48, 48);
   ahead->begin_frame(kBackground);
   ahead->draw_image("art/star.svg", {300, 40, 48, 48});
@@ -375,6 +392,36 @@ TEST(TextCache, EvictsTheLeastRecentlyUsedButNothingOfThisFrame) {
   red.color = Color{1, 0, 0, 1};
   cache.render("A", red, {100, 50}, 1);
   EXPECT_EQ(layouts(), 7u);
+}
+
+TEST(TextCache, KeepsToItsBytesButNothingOfThisFrame) {
+  auto r = headless();
+  ASSERT_TRUE(r);
+  TextCache cache(r->sdl());
+  TextStyle style;
+  style.size = 40;
+  cache.render("ひなた", style, {300, 60}, 1);
+  const size_t one = cache.text_bytes();
+  ASSERT_GT(one, 0u);
+  cache.set_budgets(3 * one, 2 * cache.run_bytes());
+  // One text a frame, each a little different: the oldest go as the budget fills.
+  const char* lines[] = {"そうた", "かえで", "あおい", "みなと", "ゆずき", "はると"};
+  for (const char* line : lines) {
+    cache.next_frame();
+    cache.render(line, style, {300, 60}, 1);
+    EXPECT_LE(cache.text_bytes(), 3 * one + one / 2) << line;
+    EXPECT_LE(cache.run_bytes(), 3 * one) << line;
+  }
+  EXPECT_LE(cache.size(), 4u);
+  // All in one frame: nothing drawn in it is freed, even over the budget.
+  cache.next_frame();
+  for (const char* line : lines) cache.render(line, style, {300, 60}, 1);
+  EXPECT_EQ(cache.size(), std::size(lines));
+  // The next frame draws one of them and a text that was freed: the rest go as it comes back.
+  cache.next_frame();
+  cache.render("そうた", style, {300, 60}, 1);
+  cache.render("ひなた", style, {300, 60}, 1);
+  EXPECT_LE(cache.text_bytes(), 3 * one + one / 2);
 }
 
 TEST(RenderErrors, AMissingOrBrokenImageIsReportedOnceAndDrawsNothing) {

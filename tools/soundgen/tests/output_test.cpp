@@ -13,6 +13,12 @@
 #include <sstream>
 
 #include "engine/platform/bundle.hpp"
+
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include "tools/soundgen/analysis.hpp"
 #include "tools/soundgen/recipe.hpp"
 #include "tools/soundgen/render.hpp"
@@ -21,6 +27,34 @@
 namespace soundgen {
 namespace {
 namespace fs = std::filesystem;
+
+// An Ogg Vorbis clip decoded whole (the first channel).
+Wav decode_vorbis(const std::string& bytes, const std::string& what) {
+  struct Reader { const std::string* b; size_t at = 0; } r{&bytes};
+  ov_callbacks io{};
+  io.read_func = [](void* p, size_t size, size_t n, void* src) -> size_t {
+    auto* rd = static_cast<Reader*>(src);
+    const size_t k = std::min(size * n, rd->b->size() - rd->at);
+    std::memcpy(p, rd->b->data() + rd->at, k);
+    rd->at += k;
+    return size ? k / size : 0;
+  };
+  OggVorbis_File vf;
+  if (ov_open_callbacks(&r, &vf, nullptr, 0, io) != 0) throw WavError(what + " is not Ogg Vorbis");
+  Wav w;
+  const vorbis_info* vi = ov_info(&vf, -1);
+  w.sample_rate = int(vi->rate);
+  w.channels = vi->channels;
+  for (;;) {
+    float** pcm;
+    int section;
+    const long n = ov_read_float(&vf, &pcm, 4096, &section);
+    if (n <= 0) break;
+    for (long i = 0; i < n; ++i) w.samples.push_back(pcm[0][i]);
+  }
+  ov_clear(&vf);
+  return w;
+}
 
 std::string slurp(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -81,10 +115,22 @@ TEST_F(SoundOutput, EveryClipIsWrittenAndPackedInItsBank) {
     for (const std::string& name : expected[bank]) {
       fs::path wav = fs::path(MZ_SOUND_OUT) / bank / (name + ".wav");
       ASSERT_TRUE(fs::exists(wav)) << wav;
-      EXPECT_TRUE(b->bytes(name) == slurp(wav)) << name << ": the bank holds other bytes than " << wav;
-      Wav w = parse_wav(*b->bytes(name), std::string(bank) + "/" + name);
-      EXPECT_EQ(w.sample_rate, recipes().sample_rate) << name;
-      EXPECT_EQ(w.channels, 1) << name;
+      // The bank holds the clip as Ogg Vorbis: every sample of the WAV, at its rate, in one
+      // channel, as loud, and not clipping (the encoding is lossy: noise is coded as noise, so the
+      // waveforms themselves may differ).
+      Wav w = parse_wav(slurp(wav), std::string(bank) + "/" + name);
+      Wav v = decode_vorbis(*b->bytes(name), std::string(bank) + "/" + name);
+      EXPECT_EQ(v.sample_rate, recipes().sample_rate) << name;
+      EXPECT_EQ(v.channels, 1) << name;
+      ASSERT_EQ(v.samples.size(), w.samples.size()) << name;
+      double wav_energy = 0, ogg_energy = 0, peak = 0;
+      for (size_t i = 0; i < w.samples.size(); ++i) {
+        wav_energy += w.samples[i] * w.samples[i];
+        ogg_energy += v.samples[i] * v.samples[i];
+        peak = std::max(peak, std::fabs(v.samples[i]));
+      }
+      EXPECT_NEAR(10 * std::log10(ogg_energy / std::max(wav_energy, 1e-12)), 0.0, 1.0) << name << ": not as loud as " << wav;
+      EXPECT_LT(peak, 1.0) << name << ": clips once encoded";
     }
   }
 }
