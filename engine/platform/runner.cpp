@@ -316,6 +316,7 @@ bool run_window(const RunOptions& opt) {
   std::vector<Rect> areas;
   bool drawn_once = false;
   bool unsettled = false;  // the last frame drawn showed a change
+  bool last_partial = false;  // that change was drawn as its own areas, not as a whole frame
   BenchTrace trace;
   const bool redraw_all = std::getenv("MZ_BENCH_REDRAW") != nullptr;
   // Pictures that only the previous scene showed are freed once the new scene's first frame is
@@ -399,22 +400,26 @@ bool run_window(const RunOptions& opt) {
     FrameDigest digest = SceneDrawer::digest(renderer->letterbox());
     const bool changed = !drawn_once || redraw_all ||
                          FrameDigest::changed_areas(last_drawn, digest, &areas);
-    // One more whole frame once a change has come to rest: while a picture's drawn size was
-    // changing its SVG was stretched from the nearest raster, and the exact size is rasterised
-    // only when the size has held for a frame (a faded-in picture would otherwise stay blurred).
+    // One more frame once a change has come to rest: while a picture's drawn size was changing
+    // its SVG was stretched from the nearest raster, and the exact size is rasterised only when
+    // the size has held for a frame (a faded-in picture would otherwise stay blurred). Only the
+    // areas of that change are drawn again: a cloud drifting a pixel at a time would otherwise
+    // cost a whole frame after every step.
     const bool settle = !changed && unsettled;
     double draw_ms = 0;
     if (changed || settle) {
       // A small change (a drifting cloud, a blinking arrow) redraws and presents only its own
       // pixels; the window's software back buffer keeps the rest.
       const uint64_t t_draw = SDL_GetPerformanceCounter();
-      if (drawn_once && !redraw_all && !settle) {
+      const bool partial = drawn_once && !redraw_all && (!settle || last_partial);
+      if (partial) {
         for (const Rect& area : areas) drawer.draw_frame(&area);
         renderer->present(areas);
       } else {
         drawer.draw_frame();
         renderer->present();
       }
+      if (changed) last_partial = partial;
       draw_ms = (SDL_GetPerformanceCounter() - t_draw) * 1000 / freq;
       last_drawn = std::move(digest);
       drawn_once = true;
