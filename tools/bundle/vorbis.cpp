@@ -8,28 +8,28 @@
 #include <vector>
 
 std::optional<std::string> wav_to_vorbis(const std::string& wav, float quality, std::string& error) {
-  SDL_AudioSpec spec;
+  SDL_AudioSpec wav_format;
   Uint8* pcm = nullptr;
   Uint32 len = 0;
-  if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), int(wav.size())), 1, &spec, &pcm, &len)) {
+  if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), int(wav.size())), 1, &wav_format, &pcm, &len)) {
     error = std::string("not a WAV file: ") + SDL_GetError();
     return std::nullopt;
   }
-  if (spec.format != AUDIO_S16LSB || spec.channels < 1) {
+  if (wav_format.format != AUDIO_S16LSB || wav_format.channels < 1) {
     SDL_FreeWAV(pcm);
     error = "not 16-bit PCM";
     return std::nullopt;
   }
-  const int channels = spec.channels;
+  const int channels = wav_format.channels;
   std::vector<int16_t> samples(len / 2);
   std::memcpy(samples.data(), pcm, samples.size() * 2);
   SDL_FreeWAV(pcm);
 
   vorbis_info vi;
   vorbis_info_init(&vi);
-  if (vorbis_encode_init_vbr(&vi, channels, spec.freq, quality) != 0) {
+  if (vorbis_encode_init_vbr(&vi, channels, wav_format.freq, quality) != 0) {
     vorbis_info_clear(&vi);
-    error = "the encoder refuses " + std::to_string(channels) + " channel(s) at " + std::to_string(spec.freq) + " Hz";
+    error = "the encoder refuses " + std::to_string(channels) + " channel(s) at " + std::to_string(wav_format.freq) + " Hz";
     return std::nullopt;
   }
   vorbis_comment vc;

@@ -640,8 +640,7 @@ struct Driver {
   static std::string focus() {
     auto* ic = engine::SceneManager::instance().find_component<game::ItemController>(true);
     if (!ic || !engine::alive(ic)) return {};
-    std::string out = engine::alive(ic->ItemFocusObj) ? ic->ItemFocusObj->name() : std::string();
-    out += "/";
+    std::string out = focus_name() + "/";
     for (int i = 0; i < 10; ++i)
       for (int f : ic->box_stat(i)) out += char('0' + (f != 0));
     return out;
