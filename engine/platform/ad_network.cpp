@@ -439,7 +439,7 @@ int AdNetwork::loads_started(AdFormat f) const {
 void AdNetwork::post(std::function<void()> fn, float delay_seconds) {
   {
     std::lock_guard lock(mutex_);
-    auto due = std::chrono::steady_clock::now();
+    auto due = now();
     if (delay_seconds > 0 && std::isfinite(delay_seconds))
       due += std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(delay_seconds));
     tasks_.push_back({due, seq_++, generation_, std::move(fn)});
@@ -460,11 +460,15 @@ void AdNetwork::run() {
     auto next = std::min_element(tasks_.begin(), tasks_.end(), [](const Task& a, const Task& b) {
       return a.due != b.due ? a.due < b.due : a.seq < b.seq;
     });
-    if (next->due > std::chrono::steady_clock::now()) {
-      // A copy: the wait lets other threads post, which may move the tasks.
-      const auto due = next->due;
-      cv_.wait_until(lock, due);
-      continue;  // the earliest task may have changed meanwhile
+    if (const auto t = now(); next->due > t) {
+      if (hurry_) {
+        skipped_ += next->due - t;
+      } else {
+        // A copy: the wait lets other threads post, which may move the tasks.
+        const auto due = next->due - skipped_;
+        cv_.wait_until(lock, due);
+        continue;  // the earliest task may have changed meanwhile
+      }
     }
     Task t = std::move(*next);
     tasks_.erase(next);
@@ -488,6 +492,14 @@ void AdNetwork::run() {
   }
 }
 
+void AdNetwork::hurry(bool on) {
+  {
+    std::lock_guard lock(mutex_);
+    hurry_ = on;
+  }
+  cv_.notify_all();
+}
+
 bool AdNetwork::wait_idle(std::chrono::milliseconds timeout) {
   std::unique_lock lock(mutex_);
   return idle_cv_.wait_for(lock, timeout, [this] { return tasks_.empty() && !running_task_; });
@@ -500,6 +512,7 @@ void AdNetwork::restart_after_fork() {
   new (&cv_) std::condition_variable;
   new (&idle_cv_) std::condition_variable;
   running_task_ = false;
+  hurry_ = false;
   new (&thread_) std::thread([this] { run(); });
 }
 

@@ -158,6 +158,11 @@ class AdNetwork {
   // Tests and tools: blocks until no work is queued or running on the network's thread, or the
   // timeout passes (false then). Delayed loads count as queued work.
   bool wait_idle(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+  // While on, delays are not waited out in wall time: the network's own clock jumps ahead to the
+  // next task that is due, so tasks still run in the order and at the spacing their delays give
+  // them. A headless run turns it on while its frames stand still for outstanding work (game time
+  // does not pass then, so the wall time of a load delay would only make the run slower).
+  void hurry(bool on);
   // Loads started since the last reset, per format.
   int loads_started(AdFormat f) const;
   // In a process made by fork() (the stage explorer forks the game at each state): the
@@ -183,6 +188,8 @@ class AdNetwork {
   };
   void post(std::function<void()> fn, float delay_seconds = 0.f);
   void run();
+  // The network's clock: the system's steady clock plus the time skipped while hurried (mutex_ held).
+  std::chrono::steady_clock::time_point now() const { return std::chrono::steady_clock::now() + skipped_; }
   bool roll(double chance);  // with mutex_ held
   AdListener listener(AdFormat f) const;
   static std::string key(AdFormat f, const std::string& unit);
@@ -200,6 +207,8 @@ class AdNetwork {
   std::vector<Task> tasks_;
   bool running_task_ = false;
   bool stop_ = false;
+  bool hurry_ = false;
+  std::chrono::steady_clock::duration skipped_{};
   uint64_t seq_ = 0;
   uint64_t generation_ = 0;
 

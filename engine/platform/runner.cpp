@@ -11,6 +11,7 @@
 #include "engine/ui/keys.hpp"
 #include "engine/platform/window_place.hpp"
 #include "engine/platform/device.hpp"
+#include "engine/platform/ad_network.hpp"
 
 #include <SDL2/SDL.h>
 #include <malloc.h>
@@ -182,7 +183,13 @@ void wait_for_background_work() {
     return;
   }
   if (g_gave_up_waiting) return;
-  if (!q.wait_for_work(kBackgroundWorkBudget)) {
+  // The frames stand still meanwhile: an ad load's delay passes on the network's own clock, at
+  // once, instead of in wall time.
+  AdNetwork& ads = AdNetwork::instance();
+  ads.hurry(true);
+  const bool done = q.wait_for_work(kBackgroundWorkBudget);
+  ads.hurry(false);
+  if (!done) {
     g_gave_up_waiting = true;
     log::warn("platform", "headless run: work on another thread is still running after {} s; the frames go on without it",
               kBackgroundWorkBudget.count());

@@ -5,6 +5,7 @@
 #include "engine/core/main_thread.hpp"
 #include "engine/core/log.hpp"
 #include "engine/platform/ad_network.hpp"
+#include "engine/platform/runner.hpp"
 #include "support/engine_fixture.hpp"
 
 #include <fstream>
@@ -143,6 +144,28 @@ TEST_F(AdNetworkTest, ALoadTakesItsDelayAndAResetDropsIt) {
   net().load(AdFormat::Rewarded, "never");
   net().reset();  // drops the queued load: no callback, and nothing left to wait for
   EXPECT_TRUE(net().wait_idle(std::chrono::milliseconds(200)));
+  EXPECT_TRUE(rewarded.take().empty());
+}
+
+// A headless run's frames stand still while it waits for outstanding work, so the delays pass on
+// the network's own clock: the loads come in the order and spacing their delays give, the wait
+// ends long before its wall-time bound, and afterwards delays take wall time again.
+TEST_F(AdNetworkTest, AHeadlessWaitRunsDelayedLoadsInOrderWithoutWaitingThemOut) {
+  init();
+  AdNetwork::Settings s = net().settings();
+  s.load_delay = 60.f;
+  net().configure(s);
+  net().load(AdFormat::Rewarded, "later");
+  s.load_delay = 40.f;
+  net().configure(s);
+  net().load(AdFormat::Rewarded, "sooner");
+  wait_for_background_work();
+  EXPECT_EQ(rewarded.take(), (std::vector<std::string>{"loaded sooner", "loaded later"}));
+  EXPECT_TRUE(net().is_ready(AdFormat::Rewarded, "later"));
+  MainThreadQueue::instance().drain();
+
+  net().load(AdFormat::Rewarded, "real time");
+  EXPECT_FALSE(net().wait_idle(std::chrono::milliseconds(100)));
   EXPECT_TRUE(rewarded.take().empty());
 }
 
