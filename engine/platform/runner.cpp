@@ -43,6 +43,11 @@ Offscreen& offscreen() {
   return o;
 }
 bool screenshots_on = true;
+// A headless run draws nothing but its screenshots, one every few seconds of game time, each a
+// different screen: with the window's texture budget most of every screenshot's pictures would
+// have been evicted since the one before and be decoded again. It keeps more of them.
+bool headless_run = false;
+constexpr size_t kHeadlessTextureBudget = 48u << 20;
 
 // Encodes screenshots on a few threads of their own: a walkthrough's pictures cost the game no
 // waiting. Each file is encoded whole by one thread, so its bytes do not depend on the others.
@@ -88,7 +93,7 @@ class ScreenshotWriter {
       ++busy_;
       lock.unlock();
       std::string error;
-      if (!Renderer::write_png(job.out, job.pixels.data(), job.width, job.height, error))
+      if (!Renderer::write_png(job.out, job.pixels.data(), job.width, job.height, error, true))
         log::error("render", "screenshot {} cannot be written: {}", job.file.string(), error);
       lock.lock();
       --busy_;
@@ -123,11 +128,13 @@ bool capture_screenshot(const std::filesystem::path& file) {
     // A screenshot is one frame: every picture at its exact size at once, never a stretched
     // stand-in while a size settles.
     o.renderer->textures().set_exact_sizes(true);
+    if (headless_run) o.renderer->textures().set_budget(kHeadlessTextureBudget);
     o.drawer = std::make_unique<SceneDrawer>(*o.renderer);
   }
   o.drawer->draw_frame();
   ScreenshotWriter::Job job{file, nullptr, {}, 0, 0};
-  job.pixels = o.renderer->read_pixels(&job.width, &job.height);
+  // As the frame holds them: the writer puts the bytes in the file's order.
+  job.pixels = o.renderer->read_pixels_bgra(&job.width, &job.height);
   if (job.pixels.empty()) return false;
   std::error_code ec;
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
@@ -263,6 +270,7 @@ class BenchTrace {
 bool run_headless(const RunOptions& opt) {
   auto& eng = Engine::instance();
   AudioSystem::instance().open(true);
+  headless_run = true;
   BenchTrace trace;
   for (int i = 0; opt.frames < 0 || i < opt.frames; ++i) {
     if (eng.quit_requested()) break;

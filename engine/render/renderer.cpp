@@ -347,20 +347,40 @@ std::vector<uint8_t> Renderer::read_pixels(int* width, int* height) {
   return pixels;
 }
 
-// PNG at zlib's fastest level with the "sub" filter: a headless walkthrough writes dozens of
-// frames, and the default level spends most of a run's time compressing them. The bytes still
-// depend only on the pixels.
-bool Renderer::write_png(FILE* f, const uint8_t* rgba, int w, int h, std::string& error) {
+std::vector<uint8_t> Renderer::read_pixels_bgra(int* width, int* height) {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  std::vector<uint8_t> pixels;
+  if (w > 0 && h > 0) {
+    pixels.resize(size_t(w) * size_t(h) * 4);
+    // ARGB8888 words are B, G, R, A bytes on the little-endian machines we ship on.
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) != 0) {
+      log::error("render", "cannot read the frame: {}", SDL_GetError());
+      pixels.clear();
+      w = h = 0;
+    }
+  }
+  if (width) *width = w;
+  if (height) *height = h;
+  return pixels;
+}
+
+// PNG at zlib's fastest level with no row filter: a headless walkthrough writes dozens of frames,
+// and the default level spends most of a run's time compressing them. On these pictures (flat
+// colours, large repeated areas) the unfiltered rows are both the quickest to compress and the
+// smallest. The bytes still depend only on the pixels.
+bool Renderer::write_png(FILE* f, const uint8_t* rgba, int w, int h, std::string& error, bool bgra) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   bool ok = false;
   if (png && info && !setjmp(png_jmpbuf(png))) {
     png_init_io(png, f);
     png_set_compression_level(png, 1);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, PNG_COLOR_TYPE_RGB_ALPHA,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
     png_write_info(png, info);
+    if (bgra) png_set_bgr(png);
     for (int y = 0; y < h; ++y) png_write_row(png, rgba + size_t(y) * size_t(w) * 4);
     png_write_end(png, nullptr);
     ok = true;

@@ -99,10 +99,14 @@ class Renderer {
   // buffer is undefined after it); headless, the frame stays until the next begin_frame().
   // Returns false (logged with the path) when the file cannot be written.
   bool screenshot(const std::filesystem::path& file);
-  // Encodes RGBA rows as a PNG into `out` and closes it; false with `error` on failure. Any thread.
-  static bool write_png(FILE* out, const uint8_t* rgba, int width, int height, std::string& error);
+  // Encodes RGBA rows (`bgra`: B, G, R, A bytes, as read_pixels_bgra() gives them) as a PNG into
+  // `out` and closes it; false with `error` on failure. Any thread.
+  static bool write_png(FILE* out, const uint8_t* pixels, int width, int height, std::string& error,
+                        bool bgra = false);
   // The frame drawn so far as RGBA bytes, row by row (tests read pixels with it).
   std::vector<uint8_t> read_pixels(int* width = nullptr, int* height = nullptr);
+  // The same as B, G, R, A bytes: for an offscreen frame a plain copy of its rows, no conversion.
+  std::vector<uint8_t> read_pixels_bgra(int* width = nullptr, int* height = nullptr);
 
   // Benchmarks: every copy and fill of the frames drawn while set is written to `log`, one line
   // each, so that a plain SDL program can replay the same draws (bench/launch/floor.cpp).
