@@ -413,13 +413,20 @@ bool run_window(const RunOptions& opt) {
     // Draw only what changed: an unchanged scene presents nothing and the loop sleeps until
     // the next event or the next frame's timers.
     FrameDigest digest = SceneDrawer::digest(renderer->letterbox());
-    const bool changed = !drawn_once || redraw_all ||
-                         FrameDigest::changed_areas(last_drawn, digest, &areas);
-    // One more frame once a change has come to rest: while a picture's drawn size was changing
-    // its SVG was stretched from the nearest raster, and the exact size is rasterised only when
-    // the size has held for a frame (a faded-in picture would otherwise stay blurred). Only the
-    // areas of that change are drawn again: a cloud drifting a pixel at a time would otherwise
-    // cost a whole frame after every step.
+    bool changed = !drawn_once || redraw_all || FrameDigest::changed_areas(last_drawn, digest, &areas);
+    // Pictures drawn from a stand-in whose own raster a worker has finished since: their areas
+    // are drawn again, changed or not.
+    if (std::vector<Rect> arrived = renderer->take_arrived_areas(); !arrived.empty() && drawn_once && !redraw_all) {
+      if (!changed) areas.clear();
+      areas.insert(areas.end(), arrived.begin(), arrived.end());
+      FrameDigest::merge(areas);
+      changed = true;
+    }
+    // One more frame once a change that drew a stand-in has come to rest: while a picture's
+    // drawn size was changing its SVG was stretched from the nearest raster, and the exact size
+    // is asked for only when the size has held for a frame (a faded-in picture would otherwise
+    // stay blurred). Only the areas of that change are drawn again. A change drawn all from
+    // exact rasters (a cloud drifting a pixel) needs none.
     const bool settle = !changed && unsettled;
     double draw_ms = 0;
     if (changed || settle) {
@@ -428,7 +435,7 @@ bool run_window(const RunOptions& opt) {
       const uint64_t t_draw = SDL_GetPerformanceCounter();
       const bool partial = drawn_once && !redraw_all && (!settle || last_partial);
       if (partial) {
-        for (const Rect& area : areas) drawer.draw_frame(&area);
+        drawer.draw_frame(areas);
         renderer->present(areas);
       } else {
         drawer.draw_frame();
@@ -449,7 +456,7 @@ bool run_window(const RunOptions& opt) {
       AudioSystem::instance().open(false);
       audio_opened = true;
     }
-    unsettled = changed;
+    unsettled = changed && renderer->drew_stand_in();
     // About 60 frames a second; the renderer does not wait for the display.
     const double spent = (SDL_GetPerformanceCounter() - now) / freq;
     if (trace.on() && trace.pass(SceneManager::instance().active_scene(), spent * 1000, changed, draw_ms))

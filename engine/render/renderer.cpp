@@ -17,6 +17,27 @@ namespace {
 
 Color multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
+// The output pixels a copy onto `out` may touch: the rectangle (a rotated one: the circle through
+// its corners around the pivot) with a pixel of filtering around it.
+Rect touched(const Rect& out, float rotation, Vec2 pivot_out) {
+  Rect box = out;
+  if (rotation != 0) {
+    const float dx = std::fmax(pivot_out.x - out.x, out.x + out.w - pivot_out.x);
+    const float dy = std::fmax(pivot_out.y - out.y, out.y + out.h - pivot_out.y);
+    const float r = std::sqrt(dx * dx + dy * dy);
+    box = {pivot_out.x - r, pivot_out.y - r, 2 * r, 2 * r};
+  }
+  const float x0 = std::floor(box.x) - 1, y0 = std::floor(box.y) - 1;
+  return {x0, y0, std::ceil(box.x + box.w) + 1 - x0, std::ceil(box.y + box.h) + 1 - y0};
+}
+bool same(const Rect& a, const Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
+bool inside(const Rect& a, const Rect& b) { return same(a.intersect(b), a); }
+
+Rect bounding(const Rect& a, const Rect& b) {
+  const float x0 = std::fmin(a.x, b.x), y0 = std::fmin(a.y, b.y);
+  return {x0, y0, std::fmax(a.x + a.w, b.x + b.w) - x0, std::fmax(a.y + a.h, b.y + b.h) - y0};
+}
+
 }  // namespace
 
 std::unique_ptr<Renderer> Renderer::create(const RendererOptions& options) {
@@ -75,6 +96,7 @@ std::unique_ptr<Renderer> Renderer::create(const RendererOptions& options) {
   r->texts_ = std::make_unique<TextCache>(r->renderer_, options.font_file);
   r->refresh_letterbox();
   r->frame_area_ = {0, 0, float(r->letterbox_.output_width), float(r->letterbox_.output_height)};
+  r->clip_out_ = r->letterbox_.viewport();
   return r;
 }
 
@@ -124,6 +146,11 @@ bool Renderer::fullscreen() const {
 }
 
 void Renderer::begin_frame(Color background, const Rect* area) {
+  if (area) begin_frame(background, std::vector<Rect>{*area});
+  else begin_frame(background, std::vector<Rect>{});
+}
+
+void Renderer::begin_frame(Color background, const std::vector<Rect>& areas) {
   refresh_letterbox();
   texts_->next_frame();
   textures_->next_frame();
@@ -132,23 +159,40 @@ void Renderer::begin_frame(Color background, const Rect* area) {
     clips_.clear();
   }
   const Rect whole{0, 0, float(letterbox_.output_width), float(letterbox_.output_height)};
-  frame_area_ = area ? area->intersect(whole) : whole;
-  Rect vp = letterbox_.viewport();
+  frame_areas_.clear();
+  frame_area_ = areas.empty() ? whole : Rect{};
+  for (const Rect& a : areas) {
+    const Rect in = a.intersect(whole);
+    if (in.w <= 0 || in.h <= 0) continue;
+    frame_areas_.push_back(in);
+    frame_area_ = frame_area_.w > 0 && frame_area_.h > 0 ? bounding(frame_area_, in) : in;
+  }
+  // One area is simply the frame's clip; several are each drawn into in turn (see each_area()).
+  if (frame_areas_.size() < 2) frame_areas_.clear();
+  drew_stand_in_ = false;
+  if (areas.empty()) stood_in_.clear();  // a whole frame: what it draws from stand-ins is noted anew
+  const Rect vp = letterbox_.viewport();
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  if (area) {
-    // SDL_RenderClear ignores the clip rectangle: fill the area instead.
-    SDL_Rect a{int(frame_area_.x), int(frame_area_.y), int(frame_area_.w), int(frame_area_.h)};
-    SDL_RenderSetClipRect(renderer_, &a);
-    SDL_RenderFillRect(renderer_, &a);
-    vp = vp.intersect(frame_area_);
-  } else {
+  if (areas.empty()) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_RenderClear(renderer_);
+    SDL_Rect v{int(vp.x), int(vp.y), int(vp.w), int(vp.h)};
+    SDL_SetRenderDrawColor(renderer_, background.r8(), background.g8(), background.b8(), 255);
+    SDL_RenderFillRect(renderer_, &v);
+  } else {
+    // SDL_RenderClear ignores the clip rectangle: fill each area instead.
+    for (const Rect& f : frame_areas_.empty() ? std::vector<Rect>{frame_area_} : frame_areas_) {
+      SDL_Rect a{int(f.x), int(f.y), int(f.w), int(f.h)};
+      SDL_RenderSetClipRect(renderer_, &a);
+      SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+      SDL_RenderFillRect(renderer_, &a);
+      const Rect in = vp.intersect(f);
+      SDL_Rect v{int(in.x), int(in.y), int(in.w), int(in.h)};
+      SDL_SetRenderDrawColor(renderer_, background.r8(), background.g8(), background.b8(), 255);
+      if (in.w > 0 && in.h > 0) SDL_RenderFillRect(renderer_, &v);
+    }
   }
-  SDL_Rect v{int(vp.x), int(vp.y), int(vp.w), int(vp.h)};
-  SDL_SetRenderDrawColor(renderer_, background.r8(), background.g8(), background.b8(), 255);
-  SDL_RenderFillRect(renderer_, &v);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   apply_clip();
 }
@@ -175,11 +219,38 @@ bool Renderer::clip_empty() const {
 
 void Renderer::apply_clip() {
   Rect canvas{0, 0, letterbox_.canvas_width, letterbox_.canvas_height};
-  Rect out = letterbox_.to_output(clips_.empty() ? canvas : clips_.back())
-                 .intersect(letterbox_.viewport())
-                 .intersect(frame_area_);
-  SDL_Rect c{int(out.x), int(out.y), int(out.w), int(out.h)};
+  clip_out_ = letterbox_.to_output(clips_.empty() ? canvas : clips_.back())
+                  .intersect(letterbox_.viewport())
+                  .intersect(frame_area_);
+  SDL_Rect c{int(clip_out_.x), int(clip_out_.y), int(clip_out_.w), int(clip_out_.h)};
   SDL_RenderSetClipRect(renderer_, &c);
+}
+
+template <typename Draw>
+void Renderer::each_area(const Rect& touches, Draw&& draw) {
+  // Nothing of it is in this frame's clip: no draw for SDL to queue, clip and throw away.
+  const Rect in = touches.intersect(clip_out_);
+  if (in.w <= 0 || in.h <= 0) return;
+  if (frame_areas_.empty()) {
+    draw();
+    return;
+  }
+  // Several areas of a partial frame: the draw goes to each one it reaches, clipped to it. The
+  // areas do not overlap, so no pixel is blended twice.
+  bool clipped = false;
+  for (const Rect& f : frame_areas_) {
+    const Rect c = clip_out_.intersect(f);
+    const Rect hit = touches.intersect(c);
+    if (hit.w <= 0 || hit.h <= 0) continue;
+    SDL_Rect r{int(c.x), int(c.y), int(c.w), int(c.h)};
+    SDL_RenderSetClipRect(renderer_, &r);
+    clipped = true;
+    draw();
+  }
+  if (clipped) {
+    SDL_Rect r{int(clip_out_.x), int(clip_out_.y), int(clip_out_.w), int(clip_out_.h)};
+    SDL_RenderSetClipRect(renderer_, &r);
+  }
 }
 
 void Renderer::copy(SDL_Texture* tex, const SDL_Rect* src, const Rect& out, Vec2 pivot_out,
@@ -200,14 +271,16 @@ void Renderer::copy(SDL_Texture* tex, const SDL_Rect* src, const Rect& out, Vec2
   SDL_SetTextureColorMod(tex, c.r8(), c.g8(), c.b8());
   SDL_SetTextureAlphaMod(tex, Color::to8(alpha));
   int flip = (params.flip_x ? SDL_FLIP_HORIZONTAL : 0) | (params.flip_y ? SDL_FLIP_VERTICAL : 0);
-  if (params.rotation == 0 && flip == 0) {
-    SDL_Rect d{int(out.x), int(out.y), int(out.w), int(out.h)};
-    SDL_RenderCopy(renderer_, tex, src, &d);
-  } else {
-    SDL_FRect d{out.x, out.y, out.w, out.h};
-    SDL_FPoint centre{pivot_out.x - out.x, pivot_out.y - out.y};
-    SDL_RenderCopyExF(renderer_, tex, src, &d, params.rotation, &centre, SDL_RendererFlip(flip));
-  }
+  each_area(touched(out, params.rotation, pivot_out), [&] {
+    if (params.rotation == 0 && flip == 0) {
+      SDL_Rect d{int(out.x), int(out.y), int(out.w), int(out.h)};
+      SDL_RenderCopy(renderer_, tex, src, &d);
+    } else {
+      SDL_FRect d{out.x, out.y, out.w, out.h};
+      SDL_FPoint centre{pivot_out.x - out.x, pivot_out.y - out.y};
+      SDL_RenderCopyExF(renderer_, tex, src, &d, params.rotation, &centre, SDL_RendererFlip(flip));
+    }
+  });
 }
 
 void Renderer::draw_texture(const Texture* texture, const Rect& dst, const DrawParams& params) {
@@ -237,6 +310,7 @@ void Renderer::draw_image(std::string_view path, const Rect& dst, const DrawPara
     int w = int(out.w), h = int(out.h);
     if (w <= 0 || h <= 0) return;
     tex = textures_->get(path, w, h);
+    note_stand_in(path, w, h, dst, params);
   } else {
     tex = textures_->get(path);
   }
@@ -244,6 +318,44 @@ void Renderer::draw_image(std::string_view path, const Rect& dst, const DrawPara
   logging_image_ = true;
   draw_texture(tex, dst, params);
   logging_image_ = false;
+}
+
+
+void Renderer::note_stand_in(std::string_view path, int w, int h, const Rect& dst, const DrawParams& params) {
+  if (!textures_->served_stand_in() && stood_in_.empty()) return;
+  Rect canvas{0, 0, letterbox_.canvas_width, letterbox_.canvas_height};
+  const Rect seen = letterbox_.to_output(clips_.empty() ? canvas : clips_.back()).intersect(letterbox_.viewport());
+  const Vec2 pivot{dst.x + params.pivot.x * dst.w, dst.y + params.pivot.y * dst.h};
+  const Rect out = touched(letterbox_.to_output(dst), params.rotation, letterbox_.to_output(pivot)).intersect(seen);
+  if (out.w <= 0 || out.h <= 0) return;
+  if (textures_->served_stand_in()) {
+    drew_stand_in_ = true;
+    auto& areas = stood_in_[textures_->last_key()];
+    if (std::none_of(areas.begin(), areas.end(), [&](const Rect& a) { return same(a, out); })) areas.push_back(out);
+    return;
+  }
+  // Drawn at its own size: the areas this frame painted over show it now.
+  auto it = stood_in_.find(TextureCache::svg_key(path, w, h));
+  if (it == stood_in_.end()) return;
+  std::erase_if(it->second, [&](const Rect& a) {
+    if (frame_areas_.empty()) return inside(a, frame_area_);
+    return std::any_of(frame_areas_.begin(), frame_areas_.end(), [&](const Rect& f) { return inside(a, f); });
+  });
+  if (it->second.empty()) stood_in_.erase(it);
+}
+
+std::vector<Rect> Renderer::take_arrived_areas() {
+  std::vector<Rect> areas;
+  for (const std::string& key : textures_->take_arrived()) {
+    auto it = stood_in_.find(key);
+    if (it == stood_in_.end()) continue;
+    areas.insert(areas.end(), it->second.begin(), it->second.end());
+    stood_in_.erase(it);
+  }
+  // Sizes passed through in an animation are never made: forget them once there are many.
+  if (stood_in_.size() > 64)
+    std::erase_if(stood_in_, [&](const auto& e) { return !textures_->pending(e.first); });
+  return areas;
 }
 
 void Renderer::fill_rect(const Rect& dst, Color color, const DrawParams& params) {
@@ -267,7 +379,7 @@ void Renderer::fill_rect(const Rect& dst, Color color, const DrawParams& params)
   // An opaque fill is a plain fill: the software renderer blends every pixel in blend mode even
   // when the colour covers them, at several times the cost, for the same pixels.
   if (a8 == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  SDL_RenderFillRect(renderer_, &d);
+  each_area(Rect{float(d.x), float(d.y), float(d.w), float(d.h)}, [&] { SDL_RenderFillRect(renderer_, &d); });
   if (a8 == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 

@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -70,6 +71,9 @@ class Renderer {
   // frame of the caches. With `area` (output pixels) only that part is cleared and every draw of
   // the frame is clipped to it: the rest of the output keeps the previous frame.
   void begin_frame(Color background = Color::black(), const Rect* area = nullptr);
+  // The same with several areas that do not overlap (none: the whole output): each draw goes to
+  // the areas it reaches, so a few small changes far apart cost one walk of the scene, not one each.
+  void begin_frame(Color background, const std::vector<Rect>& areas);
 
   // Draws a texture into a canvas rectangle. A null texture draws nothing.
   void draw_texture(const Texture* texture, const Rect& dst, const DrawParams& params = {});
@@ -112,6 +116,13 @@ class Renderer {
   // each, so that a plain SDL program can replay the same draws (bench/launch/floor.cpp).
   void set_draw_log(FILE* log) { draw_log_ = log; }
 
+  // Whether the frame drawn last showed a picture from a stand-in (see TextureCache::get): the
+  // exact raster is made once the size has held for a frame, so such a frame wants one more.
+  bool drew_stand_in() const { return drew_stand_in_; }
+  // The output areas that show a stand-in whose own raster has come since (worker rasters are
+  // uploaded here): drawn again, they show the exact picture. Each area is handed out once.
+  std::vector<Rect> take_arrived_areas();
+
   TextureCache& textures() { return *textures_; }
   TextCache& texts() { return *texts_; }
 
@@ -119,6 +130,8 @@ class Renderer {
   Renderer() = default;
   void refresh_letterbox();
   void apply_clip();
+  // Keeps stood_in_ up to date after an SVG was fetched for a draw.
+  void note_stand_in(std::string_view path, int w, int h, const Rect& dst, const DrawParams& params);
   bool clip_empty() const;
   void copy(SDL_Texture* tex, const SDL_Rect* src, const Rect& out, Vec2 pivot_out,
             const DrawParams& params, Color tint);
@@ -131,7 +144,15 @@ class Renderer {
   bool image_started_ = false;
   Letterbox letterbox_;
   std::vector<Rect> clips_;          // canvas rectangles, already intersected
-  Rect frame_area_;                  // output pixels this frame draws into
+  Rect frame_area_;                  // output pixels this frame draws into (all its areas)
+  std::vector<Rect> frame_areas_;    // a partial frame's areas, when more than one
+  Rect clip_out_;                    // the current clip in output pixels
+  // Calls `draw` with the clip set to each area of the frame that `touches` (output pixels) reaches.
+  template <typename Draw>
+  void each_area(const Rect& touches, Draw&& draw);
+  // Output areas drawn from stand-ins, by the key of the picture at the size that was wanted.
+  std::unordered_map<std::string, std::vector<Rect>> stood_in_;
+  bool drew_stand_in_ = false;
   FILE* draw_log_ = nullptr;
   std::string log_source_;
   bool logging_image_ = false;

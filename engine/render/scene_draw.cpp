@@ -316,25 +316,29 @@ bool FrameDigest::changed_areas(const FrameDigest& before, const FrameDigest& no
     areas->assign(1, whole_change);
     return true;
   }
-  // Merge boxes that touch or nearly do, until none do.
+  merge(*areas);
+  if (areas->size() > 6) areas->assign(1, whole_change);
+  if (areas->empty()) areas->assign(1, whole_change);
+  return true;
+}
+
+void FrameDigest::merge(std::vector<Rect>& areas) {
   auto near = [](const Rect& a, const Rect& b) {
     const float m = 8;
     return a.x - m < b.x + b.w && b.x - m < a.x + a.w && a.y - m < b.y + b.h && b.y - m < a.y + a.h;
   };
+  std::erase_if(areas, [](const Rect& r) { return r.w <= 0 || r.h <= 0; });
   for (bool merged = true; merged;) {
     merged = false;
-    for (size_t i = 0; i < areas->size() && !merged; ++i)
-      for (size_t j = i + 1; j < areas->size(); ++j)
-        if (near((*areas)[i], (*areas)[j])) {
-          (*areas)[i] = unite((*areas)[i], (*areas)[j]);
-          areas->erase(areas->begin() + long(j));
+    for (size_t i = 0; i < areas.size() && !merged; ++i)
+      for (size_t j = i + 1; j < areas.size(); ++j)
+        if (near(areas[i], areas[j])) {
+          areas[i] = unite(areas[i], areas[j]);
+          areas.erase(areas.begin() + long(j));
           merged = true;
           break;
         }
   }
-  if (areas->size() > 6) areas->assign(1, whole_change);
-  if (areas->empty()) areas->assign(1, whole_change);
-  return true;
 }
 
 FrameDigest SceneDrawer::digest(const Letterbox& lb) {
@@ -417,8 +421,13 @@ void SceneDrawer::prefetch_scene() {
 }
 
 void SceneDrawer::draw_frame(const Rect* area) {
+  if (area) draw_frame(std::vector<Rect>{*area});
+  else draw_frame(std::vector<Rect>{});
+}
+
+void SceneDrawer::draw_frame(const std::vector<Rect>& areas) {
   draws_ = 0;
-  r_.begin_frame(Color::black(), area);
+  r_.begin_frame(Color::black(), areas);
   const auto roots = SceneManager::instance().draw_roots();
   // Full-screen ads sit above the fade cover: the cover is up while a scene change shows one.
   for (Object* root : roots)

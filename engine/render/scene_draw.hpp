@@ -37,6 +37,9 @@ struct FrameDigest {
   // The same as a few separate rectangles (overlapping ones merged; many become their union):
   // three drifting clouds redraw three small boxes, not the band that spans them.
   static bool changed_areas(const FrameDigest& before, const FrameDigest& now, std::vector<Rect>* areas);
+  // Joins rectangles that overlap, touch or nearly do, until none do: what is left can be drawn
+  // as separate areas of one frame.
+  static void merge(std::vector<Rect>& areas);
 };
 
 // An SVG picture as a frame would draw it (see SceneDrawer::each_picture).
@@ -57,6 +60,8 @@ class SceneDrawer {
   // `area` (output pixels), only that part of the output is drawn again and the rest keeps the
   // previous frame's pixels.
   void draw_frame(const Rect* area = nullptr);
+  // Only these areas (output pixels, not overlapping; see FrameDigest::merge), in one walk.
+  void draw_frame(const std::vector<Rect>& areas);
   // Asks the texture cache for every SVG picture of the loaded scenes at the size it would be
   // drawn at now, shown or hidden (windows, close-ups), the shown ones first, up to half the
   // cache's budget: workers rasterise them while the scene starts (call it on a scene load).

@@ -127,6 +127,10 @@ TextureCache::~TextureCache() {
   clear();
 }
 
+std::string TextureCache::svg_key(std::string_view path, int width, int height) {
+  return key_of(resolve(path), std::clamp(width, 0, kMaxSvgSize), std::clamp(height, 0, kMaxSvgSize));
+}
+
 std::string TextureCache::key_of(const fs::path& file, int width, int height) {
   return file.string() + "@" + std::to_string(width) + "x" + std::to_string(height);
 }
@@ -283,6 +287,7 @@ void TextureCache::upload(std::shared_ptr<Job> job) {
   }
   ++decodes_;
   if (store(job->key, job->surface, job->name, true)) {
+    arrived_.push_back(job->key);
     const std::string file = job->key.substr(0, job->key.rfind('@'));
     if (auto svg = svgs_.find(file); svg != svgs_.end()) {
       Svg& v = svg->second;
@@ -326,6 +331,19 @@ const Texture* TextureCache::take_prefetched(const std::string& key) {
   if (t == textures_.end()) return nullptr;
   t->second.last_frame = frame_;
   return &t->second.texture;
+}
+
+std::vector<std::string> TextureCache::take_arrived() {
+  if (!pending_.empty()) {
+    std::vector<std::shared_ptr<Job>> done;
+    {
+      std::lock_guard lock(jobs_mutex_);
+      for (auto& j : jobs_)
+        if (j->done) done.push_back(j);
+    }
+    for (auto& j : done) upload(j);
+  }
+  return std::exchange(arrived_, {});
 }
 
 void TextureCache::next_frame() {
@@ -412,6 +430,7 @@ bool TextureCache::is_svg(std::string_view path) {
 }
 
 const Texture* TextureCache::get(std::string_view path, int width, int height) {
+  served_stand_in_ = false;
   if (failed_.count(path)) return nullptr;
   fs::path file = resolve(path);
   if (!is_svg(path)) {
@@ -444,8 +463,12 @@ const Texture* TextureCache::get(std::string_view path, int width, int height) {
       ready = p->second->done;
     }
     if (!ready && !p->second->baked && !exact_sizes_) {
-      if (!svg->rasters.empty()) return nearest_raster(*svg, w, h);
-      if (const Texture* t = load_stand_in(*svg, w, h)) return t;
+      last_key_ = key;
+      const Texture* t = !svg->rasters.empty() ? nearest_raster(*svg, w, h) : load_stand_in(*svg, w, h);
+      if (t) {
+        served_stand_in_ = true;
+        return t;
+      }
     }
     if (const Texture* t = take_prefetched(key)) return t;
     if (failed_.count(path)) return nullptr;
@@ -466,14 +489,17 @@ const Texture* TextureCache::get(std::string_view path, int width, int height) {
   }
   if (w > 0 && h > 0) log_miss(*svg, w, h);
   if (!exact_sizes_) {
+    last_key_ = key;
     if (!svg->rasters.empty()) {
       // A size held for a frame is no passing step of an animation: rasterise it on a worker.
       if (svg->wanted_before.count({w, h})) queue(key, *svg, w, h, false);
+      served_stand_in_ = true;
       return nearest_raster(*svg, w, h);
     }
     if (w > 0 && h > 0)
       if (const Texture* t = load_stand_in(*svg, w, h)) {
         queue(key, *svg, w, h, false);
+        served_stand_in_ = true;
         return t;
       }
   }

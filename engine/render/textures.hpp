@@ -69,6 +69,15 @@ class TextureCache {
 
   // Starts a new frame (the renderer calls it from begin_frame()): uploads what the workers made.
   void next_frame();
+  // Uploads what the workers have finished, between frames (a window that draws nothing while
+  // nothing changes still learns that an exact raster has come). Returns the keys uploaded since
+  // the last call, by next_frame() too.
+  std::vector<std::string> take_arrived();
+  // Whether the last get() handed out a stand-in (a raster of another size, stretched) rather than
+  // the picture at the size asked for, and the key of that size. A picture drawn from a stand-in
+  // wants drawing again once its own raster has come.
+  bool served_stand_in() const { return served_stand_in_; }
+  const std::string& last_key() const { return last_key_; }
   // Frees every texture and forgets failures (a fixed file is then tried again).
   void clear();
   // Asks for an SVG at a size ahead of its first draw: rasterised on a worker thread, uploaded by
@@ -76,6 +85,8 @@ class TextureCache {
   // Returns the bytes of pictures it queued (a stand-in's too).
   size_t prefetch(std::string_view path, int width, int height);
   size_t prefetching() const;
+  // Whether a worker is making (or is to make) the picture of this key.
+  bool pending(const std::string& key) const { return pending_.count(key) != 0; }
   // Waits for the baked pictures asked for (quick decodes) and uploads them: a scene's pictures are
   // loaded with the scene, so its first frame does not wait on them.
   void finish_baked();
@@ -106,6 +117,8 @@ class TextureCache {
   size_t size() const { return textures_.size(); }
 
   static std::filesystem::path resolve(std::string_view path);
+  // The key of an SVG at a size (as last_key() and take_arrived() name it).
+  static std::string svg_key(std::string_view path, int width, int height);
   static bool is_svg(std::string_view path);
 
  private:
@@ -178,6 +191,9 @@ class TextureCache {
   size_t bytes_ = 0;
   std::optional<BakedArt> baked_;
   std::atomic<uint64_t> rasterised_{0};
+  bool served_stand_in_ = false;
+  std::string last_key_;
+  std::vector<std::string> arrived_;
   uint64_t rasterised_here_ = 0;
 };
 
