@@ -208,7 +208,10 @@ namespace {
 //   MZ_BENCH_T0     the launch moment, in nanoseconds of the system clock (date +%s%N)
 //   MZ_BENCH_TRACE  a file that gets one line per loop pass: scene, milliseconds since the launch,
 //                   milliseconds of work (input, frame, drawing, present), 1 when drawn,
-//                   milliseconds of drawing and presenting, the process's CPU milliseconds
+//                   milliseconds of drawing and presenting, the process's CPU milliseconds, and
+//                   what was drawn: 0 nothing, 1 areas, 2 the whole frame; milliseconds of that
+//                   drawing spent fetching pictures and texts; stretched copies; 1 when a
+//                   stand-in was drawn
 //   MZ_BENCH_EXIT   "Scene:N" quits after N loop passes of that scene (the first drawn one
 //                   included); "Scene:Ns" after N seconds since its first frame
 //   MZ_BENCH_REDRAW every pass draws the whole frame, changed or not (the cost of a redraw)
@@ -236,13 +239,20 @@ class BenchTrace {
   }
   bool on() const { return out_ || !exit_scene_.empty(); }
   // One loop pass ended; true when the run should stop.
-  bool pass(const std::string& scene, double work_ms, bool drawn, double draw_ms = 0) {
+  struct Drawn {
+    int kind;  // 0 nothing, 1 areas, 2 the whole frame
+    Renderer::FrameCost cost;
+    bool stand_in;
+  };
+  bool pass(const std::string& scene, double work_ms, bool drawn, double draw_ms = 0,
+            const Drawn& what = Drawn{0, {}, false}) {
     const double t = since_launch_ms();
     if (out_) {
       timespec cpu{};
       clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
-      std::fprintf(out_, "%s %.3f %.3f %d %.3f %.3f\n", scene.c_str(), t, work_ms, drawn ? 1 : 0, draw_ms,
-                   cpu.tv_sec * 1e3 + cpu.tv_nsec / 1e6);
+      std::fprintf(out_, "%s %.3f %.3f %d %.3f %.3f %d %.3f %.3f %d %d\n", scene.c_str(), t, work_ms, drawn ? 1 : 0,
+                   draw_ms, cpu.tv_sec * 1e3 + cpu.tv_nsec / 1e6, what.kind, what.cost.picture_ms,
+                   what.cost.text_ms, what.cost.stretched, what.stand_in ? 1 : 0);
     }
     if (exit_scene_.empty() || scene != exit_scene_) return false;
     if (passes_ == 0) first_ms_ = t;
@@ -429,6 +439,7 @@ bool run_window(const RunOptions& opt) {
     // exact rasters (a cloud drifting a pixel) needs none.
     const bool settle = !changed && unsettled;
     double draw_ms = 0;
+    BenchTrace::Drawn what{0, {}, false};
     if (changed || settle) {
       // A small change (a drifting cloud, a blinking arrow) redraws and presents only its own
       // pixels; the window's software back buffer keeps the rest.
@@ -443,6 +454,7 @@ bool run_window(const RunOptions& opt) {
       }
       if (changed) last_partial = partial;
       draw_ms = (SDL_GetPerformanceCounter() - t_draw) * 1000 / freq;
+      what = {partial ? 1 : 2, renderer->frame_cost(), renderer->drew_stand_in()};
       last_drawn = std::move(digest);
       drawn_once = true;
       if (scene_changed) {
@@ -459,7 +471,7 @@ bool run_window(const RunOptions& opt) {
     unsettled = changed && renderer->drew_stand_in();
     // About 60 frames a second; the renderer does not wait for the display.
     const double spent = (SDL_GetPerformanceCounter() - now) / freq;
-    if (trace.on() && trace.pass(SceneManager::instance().active_scene(), spent * 1000, changed, draw_ms))
+    if (trace.on() && trace.pass(SceneManager::instance().active_scene(), spent * 1000, changed, draw_ms, what))
       eng.request_quit();
     if (spent < 1.0 / 60) {
       const int ms = int((1.0 / 60 - spent) * 1000);

@@ -33,6 +33,10 @@ Rect touched(const Rect& out, float rotation, Vec2 pivot_out) {
 bool same(const Rect& a, const Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
 bool inside(const Rect& a, const Rect& b) { return same(a.intersect(b), a); }
 
+double ms_since(uint64_t t0) {
+  return double(SDL_GetPerformanceCounter() - t0) * 1000.0 / double(SDL_GetPerformanceFrequency());
+}
+
 Rect bounding(const Rect& a, const Rect& b) {
   const float x0 = std::fmin(a.x, b.x), y0 = std::fmin(a.y, b.y);
   return {x0, y0, std::fmax(a.x + a.w, b.x + b.w) - x0, std::fmax(a.y + a.h, b.y + b.h) - y0};
@@ -170,6 +174,7 @@ void Renderer::begin_frame(Color background, const std::vector<Rect>& areas) {
   // One area is simply the frame's clip; several are each drawn into in turn (see each_area()).
   if (frame_areas_.size() < 2) frame_areas_.clear();
   drew_stand_in_ = false;
+  cost_ = {};
   if (areas.empty()) stood_in_.clear();  // a whole frame: what it draws from stand-ins is noted anew
   const Rect vp = letterbox_.viewport();
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
@@ -309,10 +314,15 @@ void Renderer::draw_image(std::string_view path, const Rect& dst, const DrawPara
     const Rect out = letterbox_.to_output(dst);
     int w = int(out.w), h = int(out.h);
     if (w <= 0 || h <= 0) return;
+    const uint64_t t0 = SDL_GetPerformanceCounter();
     tex = textures_->get(path, w, h);
+    cost_.picture_ms += ms_since(t0);
     note_stand_in(path, w, h, dst, params);
+    if (tex && (tex->width != w || tex->height != h)) ++cost_.stretched;
   } else {
+    const uint64_t t0 = SDL_GetPerformanceCounter();
     tex = textures_->get(path);
+    cost_.picture_ms += ms_since(t0);
   }
   if (draw_log_) log_source_ = std::string(path);
   logging_image_ = true;
@@ -387,7 +397,9 @@ void Renderer::draw_text(std::string_view text, const TextStyle& style, const Re
                          const DrawParams& params, int visible_chars) {
   if (clip_empty() || text.empty() || visible_chars == 0) return;
   const float s = letterbox_.scale;
+  const uint64_t t0 = SDL_GetPerformanceCounter();
   const RenderedText& r = texts_->render(text, style, {box.w, box.h}, s);
+  cost_.text_ms += ms_since(t0);
   if (!r.texture) return;
   if (draw_log_) log_source_ = "text";
   Vec2 box_out = letterbox_.to_output(Vec2{box.x, box.y});

@@ -123,6 +123,15 @@ class Renderer {
   // uploaded here): drawn again, they show the exact picture. Each area is handed out once.
   std::vector<Rect> take_arrived_areas();
 
+  // What the frame drawn last spent where (whole-program measurements read it): milliseconds in
+  // fetching pictures (decodes and rasterisations on this thread included) and in laying out and
+  // rasterising texts, and how many copies were stretched (a picture not at its drawn size).
+  struct FrameCost {
+    double picture_ms = 0, text_ms = 0;
+    int stretched = 0;
+  };
+  const FrameCost& frame_cost() const { return cost_; }
+
   TextureCache& textures() { return *textures_; }
   TextCache& texts() { return *texts_; }
 
@@ -153,6 +162,7 @@ class Renderer {
   // Output areas drawn from stand-ins, by the key of the picture at the size that was wanted.
   std::unordered_map<std::string, std::vector<Rect>> stood_in_;
   bool drew_stand_in_ = false;
+  FrameCost cost_;
   FILE* draw_log_ = nullptr;
   std::string log_source_;
   bool logging_image_ = false;

@@ -126,6 +126,67 @@ TEST(BakedArt, TheCacheUsesBakedPicturesAndStandsThemInForOtherSizes) {
   EXPECT_EQ(frame(*baked, 140), frame(*plain, 140));
 }
 
+// A window draws nothing while nothing changes, so a picture drawn from a stand-in must say so:
+// the frame is marked, and once the worker's exact raster is there its area comes back (once) to
+// be drawn again, which then shows the exact pixels. A frame of exact rasters wants nothing more.
+TEST(BakedArt, AStandInsAreaComesBackWhenItsExactRasterArrives) {
+  TempContent content("arrive");
+  content.write_text("art/badge.svg", kBadgeSvg);
+  bake(content.dir() / "art.bundle", "art/badge.svg", kBadgeSvg, {{80, 40}, {160, 80}});
+  auto baked = headless();
+  auto plain = headless();
+  ASSERT_TRUE(baked && plain);
+  baked->textures().set_baked_art(BakedArt::open(content.dir() / "art.bundle"));
+  plain->textures().set_baked_art(BakedArt{});
+  plain->textures().set_exact_sizes(true);
+  const Rect dst{10, 10, 80, 40};
+  auto draw = [&](Renderer& r, const std::vector<Rect>& areas) {
+    r.begin_frame(Color::black(), areas);
+    r.draw_image("art/badge.svg", dst);
+  };
+
+  draw(*baked, {});
+  EXPECT_FALSE(baked->drew_stand_in());  // a baked size is exact
+  draw(*baked, {});
+  EXPECT_FALSE(baked->drew_stand_in());
+  EXPECT_TRUE(baked->take_arrived_areas().empty());
+
+  const Rect moved{10, 10, 100, 50};
+  auto draw_moved = [&](Renderer& r, const std::vector<Rect>& areas) {
+    r.begin_frame(Color::black(), areas);
+    r.draw_image("art/badge.svg", moved);
+  };
+  draw_moved(*baked, {});
+  EXPECT_TRUE(baked->drew_stand_in());
+  draw_moved(*baked, {});  // the size holds: a worker makes it
+  EXPECT_TRUE(baked->drew_stand_in());
+  std::vector<Rect> areas;
+  for (int i = 0; i < 1000 && areas.empty(); ++i) {
+    SDL_Delay(2);
+    areas = baked->take_arrived_areas();  // no frame drawn meanwhile
+  }
+  ASSERT_FALSE(areas.empty());
+  const Rect out = baked->letterbox().to_output(moved);
+  const Rect all = [&] {
+    Rect u = areas[0];
+    for (const Rect& a : areas) {
+      const float x0 = std::fmin(u.x, a.x), y0 = std::fmin(u.y, a.y);
+      u = {x0, y0, std::fmax(u.x + u.w, a.x + a.w) - x0, std::fmax(u.y + u.h, a.y + a.h) - y0};
+    }
+    return u;
+  }();
+  EXPECT_LE(all.x, out.x);
+  EXPECT_LE(all.y, out.y);
+  EXPECT_GE(all.x + all.w, out.x + out.w);
+  EXPECT_GE(all.y + all.h, out.y + out.h);
+  EXPECT_TRUE(baked->take_arrived_areas().empty());  // handed out once
+
+  draw_moved(*baked, areas);
+  EXPECT_FALSE(baked->drew_stand_in());
+  draw_moved(*plain, {});
+  EXPECT_TRUE(baked->read_pixels() == plain->read_pixels());
+}
+
 TEST(BakedArt, APictureBakedFromAnOlderSvgIsNotUsed) {
   TempContent content("baked_stale");
   content.write_text("art/badge.svg", kBadgeSvg);

@@ -1,5 +1,6 @@
 // Headless frames: what lands on which pixel, clipping, caching, and bad pictures or fonts.
 #include "engine/render/renderer.hpp"
+#include "engine/render/scene_draw.hpp"
 
 #include "render_fixture.hpp"
 
@@ -87,6 +88,63 @@ TEST(RenderFrame, ScreenshotsOfTheSameFrameAreByteIdentical) {
   EXPECT_EQ(png->w, 640);
   EXPECT_EQ(png->h, 1136);
   SDL_FreeSurface(png);
+}
+
+// A walkthrough's screenshots take the frame's bytes as the frame holds them and leave the
+// reordering to the encoder: the file still has exactly the frame's pixels.
+TEST(RenderFrame, AScreenshotWrittenFromTheFramesOwnBytesHasItsPixels) {
+  TempContent content("bgra");
+  write_demo_art(content);
+  auto r = headless();
+  ASSERT_TRUE(r);
+  draw_demo_frame(*r);
+  int w = 0, h = 0;
+  const std::vector<uint8_t> bgra = r->read_pixels_bgra(&w, &h);
+  ASSERT_EQ(bgra.size(), size_t(640) * 1136 * 4);
+  const fs::path shot = content.dir() / "bgra.png";
+  FILE* f = std::fopen(shot.string().c_str(), "wb");
+  ASSERT_TRUE(f);
+  std::string error;
+  ASSERT_TRUE(Renderer::write_png(f, bgra.data(), w, h, error, true)) << error;
+  SDL_Surface* png = IMG_Load(shot.string().c_str());
+  ASSERT_TRUE(png);
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(png, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(png);
+  ASSERT_TRUE(rgba);
+  std::vector<uint8_t> decoded;
+  for (int y = 0; y < rgba->h; ++y) {
+    const auto* row = static_cast<const uint8_t*>(rgba->pixels) + size_t(y) * size_t(rgba->pitch);
+    decoded.insert(decoded.end(), row, row + size_t(rgba->w) * 4);
+  }
+  SDL_FreeSurface(rgba);
+  EXPECT_TRUE(decoded == r->read_pixels()) << "the PNG is not the frame";
+}
+
+// A window redraws only what changed: several areas far apart in one frame, each draw going to
+// the areas it reaches. Over the previous frame that gives the very pixels of a whole new frame,
+// translucent draws included (an area drawn twice would blend twice).
+TEST(RenderFrame, SeveralAreasRedrawnInOneFrameGiveTheWholeFramesPixels) {
+  TempContent content("areas");
+  write_demo_art(content);
+  auto draw = [](Renderer& r, float dx, const std::vector<Rect>* areas) {
+    if (areas) r.begin_frame(kBackground, *areas);
+    else r.begin_frame(kBackground);
+    r.draw_image("art/disc.png", {40 + dx, 40, 192, 192});
+    r.draw_image("art/star.svg", {400 - dx, 900, 96, 96}, DrawParams{Color::white(), 0.6f, 30});
+    r.fill_rect({0, 880, 640, 60}, Color{0, 0, 0, 0.5f});
+    r.draw_text(kTwoColourText, demo_text_style(), kTextBox);
+  };
+  auto r = headless();
+  ASSERT_TRUE(r);
+  draw(*r, 0, nullptr);
+  // The disc and the star have moved by 3 canvas units; the text and the band stay.
+  std::vector<Rect> areas{{38, 38, 200, 196}, {300, 840, 200, 200}, {30, 36, 10, 10}};
+  FrameDigest::merge(areas);
+  ASSERT_EQ(areas.size(), 2u);  // the overlapping pair became one; the far one stays apart
+  draw(*r, 3, &areas);
+  const std::vector<uint8_t> partial = r->read_pixels();
+  draw(*r, 3, nullptr);
+  EXPECT_TRUE(partial == r->read_pixels());
 }
 
 TEST(RenderFrame, EveryPartLandsWhereItWasDrawn) {
