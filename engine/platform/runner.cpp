@@ -445,6 +445,14 @@ bool run_window(const RunOptions& opt) {
       // pixels; the window's software back buffer keeps the rest.
       const uint64_t t_draw = SDL_GetPerformanceCounter();
       const bool partial = drawn_once && !redraw_all && (!settle || last_partial);
+      // Objects came or went (a close-up opened, a screen changed: the change is the whole
+      // output): what the frame will show is asked for at once.
+      const Rect whole{0, 0, float(digest.output_width), float(digest.output_height)};
+      if (changed && !redraw_all &&
+          (!partial || std::any_of(areas.begin(), areas.end(), [&](const Rect& a) {
+             return a.w >= whole.w && a.h >= whole.h;
+           })))
+        drawer.prefetch_shown();
       if (partial) {
         drawer.draw_frame(areas);
         renderer->present(areas);

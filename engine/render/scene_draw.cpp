@@ -420,6 +420,25 @@ void SceneDrawer::prefetch_scene() {
     }
 }
 
+void SceneDrawer::prefetch_shown() {
+  const Letterbox& lb = r_.letterbox();
+  TextureCache& cache = r_.textures();
+  bool queued = false;
+  each_picture(SceneManager::instance().draw_roots(), lb, [&](const PictureUse& p) {
+    if (!p.shown || !p.in_view) return;
+    int w = p.width, h = p.height;
+    if (p.preserve_aspect) {
+      auto natural = cache.natural_size(p.src);
+      if (!natural) return;
+      const Rect out = lb.to_output(fit_keeping_aspect(p.dst, natural->first, natural->second));
+      w = int(out.w), h = int(out.h);
+      if (w <= 0 || h <= 0) return;
+    }
+    if (cache.prefetch(p.src, w, h) > 0) queued = true;
+  });
+  if (queued) cache.finish_baked();
+}
+
 void SceneDrawer::draw_frame(const Rect* area) {
   if (area) draw_frame(std::vector<Rect>{*area});
   else draw_frame(std::vector<Rect>{});

@@ -66,6 +66,11 @@ class SceneDrawer {
   // drawn at now, shown or hidden (windows, close-ups), the shown ones first, up to half the
   // cache's budget: workers rasterise them while the scene starts (call it on a scene load).
   void prefetch_scene();
+  // Asks for the pictures the next frame shows, so that the stand-ins and rasters it needs are
+  // made on the workers and this thread at once rather than one after another in the draw (a
+  // close-up that opens brings several large pictures at sizes not made yet). Cheap when they
+  // are all there.
+  void prefetch_shown();
   // Every SVG picture under `roots` as it would be drawn onto an output with this letterbox, shown
   // or hidden, in drawing order. The content pipeline walks scene and prefab files with it to
   // know which sizes to rasterise ahead; prefetch_scene() walks the loaded scenes.
