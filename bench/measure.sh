@@ -124,7 +124,7 @@ redraw_floor=$(median <"$work/redraw_floor")
 
 # ---- stage 1 played in a window at real time: peak memory with the (dummy) audio device and
 # the slowest frame
-: >"$work/peak"; : >"$work/slowest"
+: >"$work/peak"; : >"$work/slowest"; : >"$work/over"; : >"$work/over_list"
 i=0
 while [ $i -lt "$walk_runs" ]; do
   rm -rf "$work/walkdata" && mkdir -p "$work/shots"
@@ -133,6 +133,10 @@ while [ $i -lt "$walk_runs" ]; do
     --play "$content/walkthroughs/stage01.walk" >/dev/null 2>&1) || echo "  (stage01.walk failed in the window run $i)" >&2
   tail -n 1 "$work/time" >>"$work/peak"
   awk '$1=="Game" && $3 > m { m=$3 } END { print m+0 }' "$work/trace" >>"$work/slowest"
+  awk '$1=="Game" && $3 > 16.7 { n++ } END { print n+0 }' "$work/trace" >>"$work/over"
+  # every frame over the budget, with what it drew and where its time went (see BenchTrace in
+  # engine/platform/runner.cpp), for the run in the middle
+  [ $i -eq $((walk_runs / 2)) ] && awk '$1=="Game" && $3 > 16.7 { printf "  t=%.0f ms work %.1f draw %.1f %s pictures %.1f texts %.1f stretched %d%s\n", $2, $3, $5, ($7==2 ? "whole" : "areas"), $8, $9, $10, ($11 ? " stand-in" : "") }' "$work/trace" >"$work/over_list"
   i=$((i + 1))
 done
 peak_kib=$(median <"$work/peak")
@@ -180,6 +184,7 @@ printf '%-52s %9s%%   %s\n' "idle CPU, waiting conversation" "$(median <"$work/i
 printf '%-52s %9s%%   %s\n' "idle CPU, still stage screen" "$(median <"$work/idle_still")" "<= 3    (runs: $(spread <"$work/idle_still"))"
 printf '%-52s %9s    %s\n' "peak memory, stage 1 in a window with audio (MiB)" "$((peak_kib / 1024))" "<= 64   (floor $((floor_kib / 1024)) MiB: $(ratio "$peak_kib" "$floor_kib")×)"
 printf '%-52s %9s    %s\n' "slowest frame in stage 1 (ms)" "$slowest_ms" "<= 16.7 (runs: $(spread <"$work/slowest"))"
+printf '%-52s %9s    %s\n' "  frames over 16.7 ms in stage 1" "$(median <"$work/over")" "0      (runs: $(spread <"$work/over"))"
 printf '%-52s %9s×   %s\n' "still stage-1 screen redraw / floor replaying it" "$(ratio "$redraw_game" "$redraw_floor")" "<= 1.2  ($redraw_game vs $redraw_floor ms)"
 printf '%-52s %9s    %s\n' "draw bench, 200 images + 20 lines (ms a frame)" "$draw_frame" "(met before; empty frame $draw_empty ms)"
 printf '%-52s %9s×   %s\n' "headless stage01.walk, times real time" "$(median <"$work/headless")" ">= 100  (runs: $(spread <"$work/headless"))"
@@ -187,3 +192,7 @@ printf '%-52s %9s×   %s\n' "  the same with --no-screenshots" "$(median <"$work
 printf '%-52s %9s×   %s\n' "object state update / bare UPDATE, shipped rows" "$upd_small" "<= 2    ($upd_us_small us)"
 printf '%-52s %9s×   %s\n' "object state update / bare UPDATE, 15,000 rows" "$upd_large" "<= 2, flat ($upd_us_large us)"
 echo "machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
+if [ -s "$work/over_list" ]; then
+  echo "frames over 16.7 ms in one stage-1 window run:"
+  cat "$work/over_list"
+fi
