@@ -6,6 +6,7 @@
 #include "engine/core/log.hpp"
 #include "game/data/http_csv_loader.hpp"
 #include "game/data/query_manager.hpp"
+#include "game/data/save_health.hpp"
 
 #include "bench/timing_reporter.hpp"
 
@@ -37,6 +38,8 @@ struct Tables {
     db.create_table<SaveDataSource>();
     db.create_table<ObjectDataSource>();
     db.create_table<ProgressDataSource>();
+    // The indexes a seeded save has: both sides look a row up the way the game's tables allow.
+    ensure_state_indexes(db);
     db.begin();
     loader.ViewCSV(read_sheet("SAVEDATA"), "SaveDataSource");
     if (objects == 0) {

@@ -6,15 +6,104 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace engine {
+namespace {
+
+// SDL_mixer, and the two dozen decoder and sound-server libraries under it (FluidSynth, GLib,
+// PulseAudio, JACK, libsndfile...), is loaded when the sound device opens, after the first frame
+// is on the screen, not with the program. Until then, and when it cannot be loaded, every entry
+// is a harmless stand-in (nothing plays, nothing decodes).
+struct Mixer {
+  int (*OpenAudio)(int, Uint16, int, int) = [](int, Uint16, int, int) { return -1; };
+  int (*Init)(int) = [](int) { return 0; };
+  void (*CloseAudio)() = [] {};
+  int (*AllocateChannels)(int) = [](int n) { return n; };
+  Mix_Chunk* (*LoadWAV_RW)(SDL_RWops*, int) = [](SDL_RWops* rw, int free_src) -> Mix_Chunk* {
+    if (rw && free_src) SDL_RWclose(rw);
+    return nullptr;
+  };
+  Mix_Music* (*LoadMUS_RW)(SDL_RWops*, int) = [](SDL_RWops* rw, int free_src) -> Mix_Music* {
+    if (rw && free_src) SDL_RWclose(rw);
+    return nullptr;
+  };
+  void (*FreeChunk)(Mix_Chunk*) = [](Mix_Chunk*) {};
+  void (*FreeMusic)(Mix_Music*) = [](Mix_Music*) {};
+  int (*PlayChannelTimed)(int, Mix_Chunk*, int, int) = [](int, Mix_Chunk*, int, int) { return -1; };
+  int (*PlayMusic)(Mix_Music*, int) = [](Mix_Music*, int) { return -1; };
+  int (*HaltChannel)(int) = [](int) { return 0; };
+  int (*HaltMusic)() = [] { return 0; };
+  void (*Pause)(int) = [](int) {};
+  void (*PauseMusic)() = [] {};
+  void (*Resume)(int) = [](int) {};
+  void (*ResumeMusic)() = [] {};
+  int (*Paused)(int) = [](int) { return 0; };
+  int (*PausedMusic)() = [] { return 0; };
+  int (*Playing)(int) = [](int) { return 0; };
+  int (*PlayingMusic)() = [] { return 0; };
+  int (*Volume)(int, int) = [](int, int) { return 0; };
+  int (*VolumeMusic)(int) = [](int) { return 0; };
+};
+
+Mixer& mixer() {
+  static Mixer m;
+  return m;
+}
+
+// Loads SDL_mixer once; false with the reason when it cannot be had.
+bool load_mixer(std::string& why) {
+  static std::string error = [] {
+    void* h = dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!h) {
+      const char* e = dlerror();
+      return std::string("SDL_mixer cannot be loaded: ") + (e ? e : "not found");
+    }
+    Mixer m;
+    std::string missing;
+    auto bind = [&](auto& f, const char* name) {
+      if (void* sym = dlsym(h, name)) f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(sym);
+      else if (missing.empty()) missing = std::string("SDL_mixer has no ") + name;
+    };
+    bind(m.OpenAudio, "Mix_OpenAudio");
+    bind(m.Init, "Mix_Init");
+    bind(m.CloseAudio, "Mix_CloseAudio");
+    bind(m.AllocateChannels, "Mix_AllocateChannels");
+    bind(m.LoadWAV_RW, "Mix_LoadWAV_RW");
+    bind(m.LoadMUS_RW, "Mix_LoadMUS_RW");
+    bind(m.FreeChunk, "Mix_FreeChunk");
+    bind(m.FreeMusic, "Mix_FreeMusic");
+    bind(m.PlayChannelTimed, "Mix_PlayChannelTimed");
+    bind(m.PlayMusic, "Mix_PlayMusic");
+    bind(m.HaltChannel, "Mix_HaltChannel");
+    bind(m.HaltMusic, "Mix_HaltMusic");
+    bind(m.Pause, "Mix_Pause");
+    bind(m.PauseMusic, "Mix_PauseMusic");
+    bind(m.Resume, "Mix_Resume");
+    bind(m.ResumeMusic, "Mix_ResumeMusic");
+    bind(m.Paused, "Mix_Paused");
+    bind(m.PausedMusic, "Mix_PausedMusic");
+    bind(m.Playing, "Mix_Playing");
+    bind(m.PlayingMusic, "Mix_PlayingMusic");
+    bind(m.Volume, "Mix_Volume");
+    bind(m.VolumeMusic, "Mix_VolumeMusic");
+    if (missing.empty()) mixer() = m;  // all or nothing: never half real, half stand-in
+    return missing;
+  }();
+  why = error;
+  return error.empty();
+}
+
+}  // namespace
 
 AudioClip::~AudioClip() {
   if (chunk) {
     AudioSystem::instance().forget(this);
-    Mix_FreeChunk(chunk);
+    mixer().FreeChunk(chunk);
   }
 }
 
@@ -34,23 +123,26 @@ bool AudioSystem::open(bool silent) {
   if (!silent) {
     // Stereo at the clips' own rate: nothing is resampled, and a decoded effect takes twice its
     // mono bytes instead of the 2.76 times a 44.1 kHz device would make of it.
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && Mix_OpenAudio(kClipRate, AUDIO_S16SYS, 2, 1024) == 0) {
-      Mix_Init(MIX_INIT_OGG);  // the banks hold Ogg Vorbis clips
+    std::string why;
+    if (!load_mixer(why)) {
+      log::error("audio", "no audio device ({}); sound is silent", why);
+    } else if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && mixer().OpenAudio(kClipRate, AUDIO_S16SYS, 2, 1024) == 0) {
+      mixer().Init(MIX_INIT_OGG);  // the banks hold Ogg Vorbis clips
       silent_ = false;
     } else {
       log::error("audio", "no audio device ({}); sound is silent", SDL_GetError());
     }
   }
   if (!was_open) used_.assign(32, false);
-  if (!silent_) Mix_AllocateChannels(int(used_.size()));
+  if (!silent_) mixer().AllocateChannels(int(used_.size()));
   open_ = true;
   // Whatever is still sounding on the silent device goes on here.
   if (!silent_)
     for (AudioSource* s : sounding) {
         s->start_on_device();
         if (s->paused_) {
-          if (s->clip && s->clip->streamed) Mix_PauseMusic();
-          else if (s->channel_ >= 0) Mix_Pause(s->channel_);
+          if (s->clip && s->clip->streamed) mixer().PauseMusic();
+          else if (s->channel_ >= 0) mixer().Pause(s->channel_);
         }
       }
   return !silent_ || silent;
@@ -59,12 +151,12 @@ bool AudioSystem::open(bool silent) {
 void AudioSystem::close() {
   if (!open_) return;
   if (!silent_) {
-    Mix_HaltChannel(-1);
-    Mix_HaltMusic();
-    if (music_) Mix_FreeMusic(music_);
+    mixer().HaltChannel(-1);
+    mixer().HaltMusic();
+    if (music_) mixer().FreeMusic(music_);
     music_ = nullptr;
     music_owner_ = nullptr;
-    Mix_CloseAudio();
+    mixer().CloseAudio();
   }
   open_ = false;
   silent_ = true;
@@ -123,7 +215,7 @@ Mix_Chunk* AudioSystem::decoded(AudioClip& clip) {
   clip.last_used = ++uses_;
   if (clip.chunk) return clip.chunk;
   SDL_RWops* rw = SDL_RWFromConstMem(clip.bytes->data(), int(clip.bytes->size()));
-  clip.chunk = Mix_LoadWAV_RW(rw, 1);
+  clip.chunk = mixer().LoadWAV_RW(rw, 1);
   if (!clip.chunk) {
     log::error("audio", "clip {} cannot be decoded: {}", clip.name, Mix_GetError());
     clip.bytes.reset();  // reported once; the clip stays silent
@@ -137,7 +229,7 @@ Mix_Chunk* AudioSystem::decoded(AudioClip& clip) {
 
 bool AudioSystem::clip_in_use(const AudioClip* clip) const {
   for (const AudioSource* s : sources_)
-    if (s->clip.get() == clip && s->channel_ >= 0 && (Mix_Playing(s->channel_) || Mix_Paused(s->channel_)))
+    if (s->clip.get() == clip && s->channel_ >= 0 && (mixer().Playing(s->channel_) || mixer().Paused(s->channel_)))
       return true;
   return false;
 }
@@ -151,7 +243,7 @@ void AudioSystem::evict_decoded() {
     Mix_Chunk* chunk = oldest->chunk;
     forget(oldest);
     oldest->chunk = nullptr;
-    Mix_FreeChunk(chunk);
+    mixer().FreeChunk(chunk);
   }
 }
 
@@ -176,7 +268,7 @@ int AudioSystem::acquire_channel(AudioSource* source) {
       return int(i);
     }
   used_.push_back(true);
-  if (!silent_) Mix_AllocateChannels(int(used_.size()));
+  if (!silent_) mixer().AllocateChannels(int(used_.size()));
   return int(used_.size() - 1);
 }
 
@@ -190,7 +282,7 @@ AudioSource::~AudioSource() {
   auto& a = AudioSystem::instance();
   if (a.music_owner_ == this) stop_on_device();
   if (channel_ >= 0) {
-    if (!a.silent()) Mix_HaltChannel(channel_);
+    if (!a.silent()) mixer().HaltChannel(channel_);
     a.release_channel(channel_, this);
   }
 }
@@ -203,8 +295,8 @@ void AudioSource::apply_volume() {
   auto& a = AudioSystem::instance();
   if (a.silent()) return;
   const int v = mute_ ? 0 : int(std::clamp(volume_, 0.f, 1.f) * MIX_MAX_VOLUME);
-  if (a.music_owner_ == this) Mix_VolumeMusic(v);
-  else if (channel_ >= 0) Mix_Volume(channel_, v);
+  if (a.music_owner_ == this) mixer().VolumeMusic(v);
+  else if (channel_ >= 0) mixer().Volume(channel_, v);
 }
 void AudioSource::set_volume(float v) {
   if (v == volume_) return;
@@ -223,26 +315,26 @@ void AudioSource::start_on_device() {
   if (clip->streamed) {
     // One music stream: a new music takes it over.
     if (a.music_owner_ && a.music_owner_ != this) a.music_owner_->stop_on_device();
-    Mix_HaltMusic();
-    if (a.music_) Mix_FreeMusic(a.music_);
+    mixer().HaltMusic();
+    if (a.music_) mixer().FreeMusic(a.music_);
     a.music_ = nullptr;
     a.music_owner_ = nullptr;
     if (!clip->bytes) return;
     // The clip's bytes outlive the stream: the clip is held while this source plays it.
-    a.music_ = Mix_LoadMUS_RW(SDL_RWFromConstMem(clip->bytes->data(), int(clip->bytes->size())), 1);
+    a.music_ = mixer().LoadMUS_RW(SDL_RWFromConstMem(clip->bytes->data(), int(clip->bytes->size())), 1);
     if (!a.music_) {
       log::error("audio", "music {} cannot be streamed: {}", clip->name, Mix_GetError());
       return;
     }
     a.music_owner_ = this;
     apply_volume();
-    Mix_PlayMusic(a.music_, loop ? -1 : 1);
+    mixer().PlayMusic(a.music_, loop ? -1 : 1);
     return;
   }
   if (Mix_Chunk* chunk = a.decoded(*clip)) {
-    Mix_HaltChannel(channel_);
+    mixer().HaltChannel(channel_);
     apply_volume();
-    Mix_PlayChannel(channel_, chunk, loop ? -1 : 0);
+    mixer().PlayChannelTimed(channel_, chunk, loop ? -1 : 0, -1);
   }
 }
 
@@ -250,12 +342,12 @@ void AudioSource::stop_on_device() {
   auto& a = AudioSystem::instance();
   if (a.silent()) return;
   if (a.music_owner_ == this) {
-    Mix_HaltMusic();
-    if (a.music_) Mix_FreeMusic(a.music_);
+    mixer().HaltMusic();
+    if (a.music_) mixer().FreeMusic(a.music_);
     a.music_ = nullptr;
     a.music_owner_ = nullptr;
   }
-  if (channel_ >= 0) Mix_HaltChannel(channel_);
+  if (channel_ >= 0) mixer().HaltChannel(channel_);
 }
 
 void AudioSource::play() {
@@ -286,8 +378,8 @@ void AudioSource::pause() {
   paused_at_ = Time::realtime();
   auto& a = AudioSystem::instance();
   if (!a.silent()) {
-    if (a.music_owner_ == this) Mix_PauseMusic();
-    else if (channel_ >= 0) Mix_Pause(channel_);
+    if (a.music_owner_ == this) mixer().PauseMusic();
+    else if (channel_ >= 0) mixer().Pause(channel_);
   }
   a.record(*this, "pause");
 }
@@ -298,8 +390,8 @@ void AudioSource::unpause() {
   paused_total_ += Time::realtime() - paused_at_;
   auto& a = AudioSystem::instance();
   if (!a.silent()) {
-    if (a.music_owner_ == this) Mix_ResumeMusic();
-    else if (channel_ >= 0) Mix_Resume(channel_);
+    if (a.music_owner_ == this) mixer().ResumeMusic();
+    else if (channel_ >= 0) mixer().Resume(channel_);
   }
   a.record(*this, "resume");
 }
@@ -308,8 +400,8 @@ bool AudioSource::is_playing() const {
   if (!playing_ || paused_ || !clip) return false;
   auto& a = AudioSystem::instance();
   if (!a.silent()) {
-    if (clip->streamed) return a.music_owner_ == this && Mix_PlayingMusic() && !Mix_PausedMusic();
-    if (channel_ >= 0) return Mix_Playing(channel_) && !Mix_Paused(channel_);
+    if (clip->streamed) return a.music_owner_ == this && mixer().PlayingMusic() && !mixer().PausedMusic();
+    if (channel_ >= 0) return mixer().Playing(channel_) && !mixer().Paused(channel_);
   }
   if (loop) return true;
   return Time::realtime() - started_ - paused_total_ < clip->seconds;

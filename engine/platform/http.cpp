@@ -4,15 +4,62 @@
 #include "engine/core/main_thread.hpp"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 
 namespace engine::http {
 namespace {
 
-void curl_init_once() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// libcurl, and the TLS, name and protocol libraries under it (about thirty of them), is loaded by
+// the first request rather than with the program: a start that has not fetched anything yet does
+// not pay for binding and relocating them before its first frame, nor keep their pages.
+struct CurlLibrary {
+  CURLcode (*global_init)(long) = nullptr;
+  CURL* (*easy_init)() = nullptr;
+  CURLcode (*easy_setopt)(CURL*, CURLoption, ...) = nullptr;
+  CURLcode (*easy_perform)(CURL*) = nullptr;
+  CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...) = nullptr;
+  void (*easy_cleanup)(CURL*) = nullptr;
+  const char* (*easy_strerror)(CURLcode) = nullptr;
+  std::string error;  // why it could not be loaded
+};
+
+template <class F>
+bool bind_symbol(void* lib, const char* name, F& f, std::string& error) {
+  f = reinterpret_cast<F>(dlsym(lib, name));
+  if (!f && error.empty()) error = std::string("libcurl has no ") + name;
+  return f != nullptr;
+}
+
+// The loaded library, started once; null with the reason when it cannot be had.
+const CurlLibrary* curl_library(std::string* why = nullptr) {
+  static const CurlLibrary lib = [] {
+    CurlLibrary c;
+    void* h = nullptr;
+    for (const char* name : {"libcurl.so.4", "libcurl-gnutls.so.4", "libcurl.so"})
+      if ((h = dlopen(name, RTLD_NOW | RTLD_LOCAL))) break;
+    if (!h) {
+      const char* e = dlerror();
+      c.error = std::string("libcurl cannot be loaded: ") + (e ? e : "not found");
+      return c;
+    }
+    bool ok = bind_symbol(h, "curl_global_init", c.global_init, c.error);
+    ok = bind_symbol(h, "curl_easy_init", c.easy_init, c.error) && ok;
+    ok = bind_symbol(h, "curl_easy_setopt", c.easy_setopt, c.error) && ok;
+    ok = bind_symbol(h, "curl_easy_perform", c.easy_perform, c.error) && ok;
+    ok = bind_symbol(h, "curl_easy_getinfo", c.easy_getinfo, c.error) && ok;
+    ok = bind_symbol(h, "curl_easy_cleanup", c.easy_cleanup, c.error) && ok;
+    ok = bind_symbol(h, "curl_easy_strerror", c.easy_strerror, c.error) && ok;
+    if (ok && c.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) c.error = "libcurl cannot start";
+    if (!c.error.empty()) log::error(log::ch::http, "{}: nothing can be downloaded", c.error);
+    return c;
+  }();
+  if (!lib.error.empty()) {
+    if (why) *why = lib.error;
+    return nullptr;
+  }
+  return &lib;
 }
 
 struct Transfer {
@@ -56,9 +103,10 @@ std::string host_of(std::string_view url) {
 }
 
 Response get_once(const Request& req, const std::atomic<bool>* cancel) {
-  curl_init_once();
   Response r;
   r.attempts = 1;
+  const CurlLibrary* lib = curl_library(&r.error);
+  if (!lib) return r;  // not retryable: the library will not appear by itself
   auto timeout = req.limits.attempt_timeout;
   if (req.deadline) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*req.deadline - Clock::now());
@@ -68,7 +116,7 @@ Response get_once(const Request& req, const std::atomic<bool>* cancel) {
     }
     timeout = std::min(timeout, left);
   }
-  CURL* curl = curl_easy_init();
+  CURL* curl = lib->easy_init();
   if (!curl) {
     r.error = "cannot start an HTTP request";
     return r;
@@ -77,36 +125,36 @@ Response get_once(const Request& req, const std::atomic<bool>* cancel) {
   t.limits = &req.limits;
   t.cancel = cancel;
   char errbuf[CURL_ERROR_SIZE] = {0};
-  curl_easy_setopt(curl, CURLOPT_URL, req.url.c_str());
+  lib->easy_setopt(curl, CURLOPT_URL, req.url.c_str());
   // Only the web's two protocols, on the first request and on every redirect.
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, req.limits.max_redirects);
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, ms(timeout));
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, ms(std::min(req.limits.connect_timeout, timeout)));
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, req.limits.low_speed_bytes_per_second);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(req.limits.low_speed_time.count()));
-  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(req.limits.max_compressed_bytes));
-  curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
-  if (!req.user_agent.empty()) curl_easy_setopt(curl, CURLOPT_USERAGENT, req.user_agent.c_str());
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, write_body);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
-  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, progress);
-  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
-  const CURLcode rc = curl_easy_perform(curl);
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.status);
-  curl_easy_cleanup(curl);
+  lib->easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  lib->easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  lib->easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  lib->easy_setopt(curl, CURLOPT_MAXREDIRS, req.limits.max_redirects);
+  lib->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  lib->easy_setopt(curl, CURLOPT_TIMEOUT_MS, ms(timeout));
+  lib->easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, ms(std::min(req.limits.connect_timeout, timeout)));
+  lib->easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, req.limits.low_speed_bytes_per_second);
+  lib->easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(req.limits.low_speed_time.count()));
+  lib->easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(req.limits.max_compressed_bytes));
+  lib->easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+  if (!req.user_agent.empty()) lib->easy_setopt(curl, CURLOPT_USERAGENT, req.user_agent.c_str());
+  lib->easy_setopt(curl, CURLOPT_WRITEFUNCTION, write_body);
+  lib->easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+  lib->easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
+  lib->easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  lib->easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, progress);
+  lib->easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
+  const CURLcode rc = lib->easy_perform(curl);
+  lib->easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.status);
+  lib->easy_cleanup(curl);
 
   if (t.body_too_large) {
     r.error = "the answer is larger than " + std::to_string(req.limits.max_body_bytes) + " bytes";
   } else if (t.wire_too_large || rc == CURLE_FILESIZE_EXCEEDED) {
     r.error = "the answer is larger than " + std::to_string(req.limits.max_compressed_bytes) + " bytes as sent";
   } else if (rc != CURLE_OK) {
-    r.error = errbuf[0] ? errbuf : curl_easy_strerror(rc);
+    r.error = errbuf[0] ? errbuf : lib->easy_strerror(rc);
     if (rc == CURLE_OPERATION_TIMEDOUT) r.error += " (timed out or too slow)";
     // A bad address, a forbidden protocol or redirect, a cancel or a bad encoding stays so.
     r.retryable = rc != CURLE_UNSUPPORTED_PROTOCOL && rc != CURLE_URL_MALFORMAT && rc != CURLE_ABORTED_BY_CALLBACK &&
@@ -146,7 +194,7 @@ Response get_blocking(const Request& req, const std::atomic<bool>* cancel,
   }
 }
 
-Client::Client() { curl_init_once(); }
+Client::Client() = default;
 
 Client::~Client() {
   {

@@ -156,6 +156,11 @@ void release_offscreen() {
   o.renderer.reset();
 }
 
+namespace {
+// True while video_device_available's check keeps SDL's video subsystem up for the window.
+bool g_video_held = false;
+}  // namespace
+
 bool video_device_available(std::string& reason) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     reason = SDL_GetError();
@@ -165,15 +170,16 @@ bool video_device_available(std::string& reason) {
   const char* asked = SDL_getenv("SDL_VIDEODRIVER");
   const bool stand_in = (driver == "offscreen" || driver == "dummy") && !(asked && driver == asked);
   const int displays = SDL_GetNumVideoDisplays();
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  if (stand_in) {
-    reason = "no display was found (SDL fell back to its \"" + driver + "\" video driver)";
+  if (stand_in || displays < 1) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    reason = stand_in ? "no display was found (SDL fell back to its \"" + driver + "\" video driver)"
+                      : "the video driver \"" + driver + "\" reports no display";
     return false;
   }
-  if (displays < 1) {
-    reason = "the video driver \"" + driver + "\" reports no display";
-    return false;
-  }
+  // The window follows: the display connection stays open for it (the window loop lets it go)
+  // rather than being closed and opened again, which costs tens of milliseconds each time.
+  if (g_video_held) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  g_video_held = true;
   return true;
 }
 
@@ -317,6 +323,13 @@ bool run_window(const RunOptions& opt) {
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
   }
+  // The display connection that the device check kept open is let go after the window.
+  struct LetVideoGo {
+    ~LetVideoGo() {
+      if (g_video_held) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      g_video_held = false;
+    }
+  } let_video_go;
   auto renderer = Renderer::create(ro);
   if (!renderer) return false;
   if (placed && placed->x >= 0 && renderer->window()) SDL_SetWindowPosition(renderer->window(), placed->x, placed->y);

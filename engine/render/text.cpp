@@ -3,6 +3,10 @@
 #include "engine/core/log.hpp"
 
 #include <SDL2/SDL_ttf.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -556,29 +560,60 @@ FontLibrary::FontLibrary(fs::path file) : file_(std::move(file)) {}
 FontLibrary::~FontLibrary() {
   for (auto& [px, f] : fonts_) TTF_CloseFont(f);
   if (ttf_ready_) TTF_Quit();
+  release_bytes();
+}
+
+void FontLibrary::release_bytes() {
+  if (mapped_ && data_) munmap(const_cast<unsigned char*>(data_), size_);
+  mapped_ = false;
+  data_ = nullptr;
+  size_ = 0;
+  copy_.clear();
+  copy_.shrink_to_fit();
 }
 
 bool FontLibrary::load() {
   tried_ = true;
-  std::ifstream in(file_, std::ios::binary);
-  if (!in) {
+  const int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st{};
+  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fd >= 0) ::close(fd);
     log::error("render", "font {} not found ({}): text will not be drawn",
                file_.filename().string(), file_.string());
     return false;
   }
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  bytes_ = bytes.str();
+  // A font of several megabytes of which a screen uses a few hundred glyphs: mapping it reads in
+  // only those, where a copy would read (and keep) the whole file before the first frame.
+  if (st.st_size > 0) {
+    void* m = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    if (m != MAP_FAILED) {
+      data_ = static_cast<const unsigned char*>(m);
+      size_ = size_t(st.st_size);
+      mapped_ = true;
+    } else {
+      copy_.resize(size_t(st.st_size));
+      size_t got = 0;
+      while (got < copy_.size()) {
+        const ssize_t n = ::read(fd, copy_.data() + got, copy_.size() - got);
+        if (n <= 0) break;
+        got += size_t(n);
+      }
+      copy_.resize(got);
+      data_ = reinterpret_cast<const unsigned char*>(copy_.data());
+      size_ = copy_.size();
+    }
+  }
+  ::close(fd);
   if (TTF_Init() != 0) {
     log::error("render", "font {}: SDL_ttf cannot start: {}", file_.filename().string(),
                TTF_GetError());
-    bytes_.clear();
+    release_bytes();
     return false;
   }
   ttf_ready_ = true;
   // Opening once proves the file is a font; a broken file is reported like a missing one.
   if (!font(32)) {
-    bytes_.clear();
+    release_bytes();
     return false;
   }
   return true;
@@ -586,19 +621,19 @@ bool FontLibrary::load() {
 
 bool FontLibrary::available() {
   if (!tried_) load();
-  return !bytes_.empty();
+  return size_ > 0;
 }
 
 TTF_Font* FontLibrary::font(int px) {
   if (!tried_ && !load()) return nullptr;
-  if (bytes_.empty() || px <= 0) return nullptr;
+  if (size_ == 0 || px <= 0) return nullptr;
   if (auto it = fonts_.find(px); it != fonts_.end()) return it->second;
-  SDL_RWops* rw = SDL_RWFromConstMem(bytes_.data(), int(bytes_.size()));
+  SDL_RWops* rw = SDL_RWFromConstMem(data_, int(size_));
   TTF_Font* f = TTF_OpenFontRW(rw, 1, px);
   if (!f) {
     log::error("render", "font {} cannot be opened: {}", file_.filename().string(),
                TTF_GetError());
-    bytes_.clear();
+    if (fonts_.empty()) release_bytes();
     return nullptr;
   }
   // Layout adds up single-glyph advances; rendering without kerning lands glyphs on the same spots.

@@ -128,7 +128,13 @@ class FontLibrary {
   std::filesystem::path file_;
   bool tried_ = false;
   bool ttf_ready_ = false;
-  std::string bytes_;                 // the font file, kept for the fonts opened from memory
+  void release_bytes();
+  // The font file, kept for the fonts opened from memory: mapped read-only where the system
+  // allows it (only the pages of the glyphs in use are read in), else read whole into copy_.
+  const unsigned char* data_ = nullptr;
+  size_t size_ = 0;
+  bool mapped_ = false;
+  std::string copy_;
   std::map<int, TTF_Font*> fonts_;
 };
 
