@@ -259,7 +259,7 @@ void Renderer::each_area(const Rect& touches, Draw&& draw) {
 }
 
 void Renderer::copy(SDL_Texture* tex, const SDL_Rect* src, const Rect& out, Vec2 pivot_out,
-                    const DrawParams& params, Color tint) {
+                    const DrawParams& params, Color tint, const Texture* picture) {
   if (!tex || clip_empty() || out.w <= 0 || out.h <= 0) return;
   Color c = multiply(tint, params.tint);
   float alpha = c.a * params.alpha;
@@ -276,8 +276,29 @@ void Renderer::copy(SDL_Texture* tex, const SDL_Rect* src, const Rect& out, Vec2
   SDL_SetTextureColorMod(tex, c.r8(), c.g8(), c.b8());
   SDL_SetTextureAlphaMod(tex, Color::to8(alpha));
   int flip = (params.flip_x ? SDL_FLIP_HORIZONTAL : 0) | (params.flip_y ? SDL_FLIP_VERTICAL : 0);
+  // A wholly opaque picture drawn untinted, unfaded and unturned covers what is under it: copied
+  // plainly it gives the blend's pixels without blending each one (and a stretched copy then
+  // needs no scratch surface when the output has the picture's format). A picture opaque but for
+  // some parts, copied at its own size, is copied part by part, only the parts with any
+  // transparency blended. Anything faded, tinted or turned blends.
+  const bool untouched = picture && params.rotation == 0 && flip == 0 && Color::to8(alpha) == 255 &&
+                         c.r8() == 255 && c.g8() == 255 && c.b8() == 255;
+  const bool plain = untouched && picture->opaque;
+  const bool in_parts = untouched && !plain && !picture->parts.empty() && !src &&
+                        int(out.w) == picture->width && int(out.h) == picture->height;
+  if (plain) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
   each_area(touched(out, params.rotation, pivot_out), [&] {
-    if (params.rotation == 0 && flip == 0) {
+    if (in_parts) {
+      const int ox = int(out.x), oy = int(out.y);
+      for (const Texture::Part& p : picture->parts) {
+        const Rect hit = Rect{float(ox + p.rect.x), float(oy + p.rect.y), float(p.rect.w), float(p.rect.h)}.intersect(clip_out_);
+        if (hit.w <= 0 || hit.h <= 0) continue;
+        SDL_SetTextureBlendMode(tex, p.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_Rect d{ox + p.rect.x, oy + p.rect.y, p.rect.w, p.rect.h};
+        SDL_RenderCopy(renderer_, tex, &p.rect, &d);
+      }
+      SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    } else if (params.rotation == 0 && flip == 0) {
       SDL_Rect d{int(out.x), int(out.y), int(out.w), int(out.h)};
       SDL_RenderCopy(renderer_, tex, src, &d);
     } else {
@@ -286,6 +307,7 @@ void Renderer::copy(SDL_Texture* tex, const SDL_Rect* src, const Rect& out, Vec2
       SDL_RenderCopyExF(renderer_, tex, src, &d, params.rotation, &centre, SDL_RendererFlip(flip));
     }
   });
+  if (plain) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
 }
 
 void Renderer::draw_texture(const Texture* texture, const Rect& dst, const DrawParams& params) {
@@ -293,7 +315,7 @@ void Renderer::draw_texture(const Texture* texture, const Rect& dst, const DrawP
   if (draw_log_ && !logging_image_) log_source_.clear();
   Vec2 pivot{dst.x + params.pivot.x * dst.w, dst.y + params.pivot.y * dst.h};
   copy(texture->sdl, nullptr, letterbox_.to_output(dst), letterbox_.to_output(pivot), params,
-       Color::white());
+       Color::white(), texture);
 }
 
 void Renderer::draw_image(std::string_view path, const Rect& dst, const DrawParams& params) {

@@ -143,7 +143,7 @@ class Renderer {
   void note_stand_in(std::string_view path, int w, int h, const Rect& dst, const DrawParams& params);
   bool clip_empty() const;
   void copy(SDL_Texture* tex, const SDL_Rect* src, const Rect& out, Vec2 pivot_out,
-            const DrawParams& params, Color tint);
+            const DrawParams& params, Color tint, const Texture* picture = nullptr);
 
   SDL_Window* window_ = nullptr;
   SDL_Surface* surface_ = nullptr;   // headless target

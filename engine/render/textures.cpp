@@ -53,6 +53,69 @@ void bleed_edges(SDL_Surface* s) {
   }
 }
 
+bool wholly_opaque(SDL_Surface* s) {
+  if (s->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
+  SDL_LockSurface(s);
+  bool opaque = true;
+  for (int y = 0; y < s->h && opaque; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+    uint32_t all = 0xFF000000u;
+    for (int x = 0; x < s->w; ++x) all &= row[x];
+    opaque = (all & 0xFF000000u) == 0xFF000000u;
+  }
+  SDL_UnlockSurface(s);
+  return opaque;
+}
+
+// The parts of a picture that is mostly opaque (see Texture::parts): bands of kTile rows, each cut
+// into runs of kTile-wide tiles that are wholly opaque or not, bands with the same runs merged.
+std::vector<Texture::Part> opaque_parts(SDL_Surface* s) {
+  constexpr int kTile = 32;
+  std::vector<Texture::Part> parts;
+  // Small pictures blend quickly; cutting them only adds copies.
+  if (s->format->format != SDL_PIXELFORMAT_ARGB8888 || long(s->w) * s->h < 128L * 128L) return parts;
+  SDL_LockSurface(s);
+  const int cols = (s->w + kTile - 1) / kTile;
+  std::vector<uint8_t> solid(static_cast<size_t>(cols));
+  std::vector<Texture::Part> band_prev;
+  long opaque_area = 0;
+  for (int y = 0; y < s->h; y += kTile) {
+    const int bh = std::min(kTile, s->h - y);
+    std::fill(solid.begin(), solid.end(), uint8_t(1));
+    for (int yy = y; yy < y + bh; ++yy) {
+      const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + yy * s->pitch);
+      for (int c = 0; c < cols; ++c) {
+        if (!solid[size_t(c)]) continue;
+        uint32_t all = 0xFF000000u;
+        for (int x = c * kTile, end = std::min(s->w, x + kTile); x < end; ++x) all &= row[x];
+        if ((all & 0xFF000000u) != 0xFF000000u) solid[size_t(c)] = 0;
+      }
+    }
+    std::vector<Texture::Part> band;
+    for (int c = 0; c < cols;) {
+      int e = c;
+      while (e < cols && solid[size_t(e)] == solid[size_t(c)]) ++e;
+      const int x0 = c * kTile, x1 = std::min(s->w, e * kTile);
+      band.push_back({SDL_Rect{x0, y, x1 - x0, bh}, solid[size_t(c)] != 0});
+      if (solid[size_t(c)]) opaque_area += long(x1 - x0) * bh;
+      c = e;
+    }
+    const bool same_runs = band.size() == band_prev.size() &&
+        std::equal(band.begin(), band.end(), band_prev.begin(), [](const auto& a, const auto& b) {
+          return a.opaque == b.opaque && a.rect.x == b.rect.x && a.rect.w == b.rect.w;
+        });
+    if (same_runs)
+      for (size_t i = 0; i < band.size(); ++i) parts[parts.size() - band.size() + i].rect.h += bh;
+    else
+      parts.insert(parts.end(), band.begin(), band.end());
+    band_prev = std::move(band);
+  }
+  SDL_UnlockSurface(s);
+  // Worth it only when most of it is copied plainly.
+  if (opaque_area * 2 < long(s->w) * s->h) parts.clear();
+  return parts;
+}
+
 // An SVG at `width` x `height` as an ARGB8888 surface with its edges bled, ready to upload;
 // null when it does not rasterise. Any thread.
 SDL_Surface* rasterise_svg(const std::string& source, int width, int height) {
@@ -554,6 +617,8 @@ const Texture* TextureCache::store(const std::string& key, SDL_Surface* surface,
   }
   SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, surface);
   int w = surface->w, h = surface->h;
+  const bool opaque = tex && wholly_opaque(surface);
+  std::vector<Texture::Part> parts = tex && !opaque ? opaque_parts(surface) : std::vector<Texture::Part>{};
   SDL_FreeSurface(surface);
   if (!tex) {
     report_failure(name, std::string("cannot make a texture: ") + SDL_GetError());
@@ -561,7 +626,7 @@ const Texture* TextureCache::store(const std::string& key, SDL_Surface* surface,
   }
   SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
-  auto [it, inserted] = textures_.emplace(key, Entry{Texture{tex, w, h}, frame_});
+  auto [it, inserted] = textures_.emplace(key, Entry{Texture{tex, w, h, opaque, std::move(parts)}, frame_});
   bytes_ += size_t(w) * size_t(h) * 4;
   keep_to_budget();  // never the new one: it is drawn this frame
   return &it->second.texture;

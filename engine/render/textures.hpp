@@ -40,6 +40,17 @@ struct Texture {
   SDL_Texture* sdl = nullptr;  // owned by the cache
   int width = 0;               // pixels
   int height = 0;
+  // Every pixel has full alpha: drawn untinted at full alpha it is a plain copy, not a blend
+  // (the same pixels; SDL's software blitters blend per pixel even where nothing shows through).
+  bool opaque = false;
+  // A large picture that is opaque but for a few seams and edges: its rectangle cut into parts,
+  // each wholly opaque or not, so that a copy at its own size copies the opaque parts plainly and
+  // blends only the rest (empty: not worth cutting, or wholly opaque).
+  struct Part {
+    SDL_Rect rect;
+    bool opaque;
+  };
+  std::vector<Part> parts;
 };
 
 class TextureCache {

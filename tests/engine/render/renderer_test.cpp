@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 using namespace engine;
 using namespace render_test;
 
@@ -145,6 +148,64 @@ TEST(RenderFrame, SeveralAreasRedrawnInOneFrameGiveTheWholeFramesPixels) {
   const std::vector<uint8_t> partial = r->read_pixels();
   draw(*r, 3, nullptr);
   EXPECT_TRUE(partial == r->read_pixels());
+}
+
+// Opaque pictures are copied without blending where that gives the same pixels: the frame must be
+// exactly the one the plain blend gives, whole or cut into parts, at its own size or stretched,
+// faded, tinted, turned, and in a partial frame's areas.
+TEST(RenderFrame, AnOpaquePictureCopiedPlainlyGivesTheBlendsPixels) {
+  TempContent content("opaque");
+  auto shade = [](int x, int y) { return (uint32_t(x * 255 / 300) << 24) | (uint32_t(y * 255 / 300) << 16) | 0x6000FFu; };
+  content.write_png("solid.png", 200, 160, shade);
+  // Opaque but for a translucent seam across it and a transparent corner (an SVG's edges).
+  content.write_png("seamed.png", 300, 260, [&](int x, int y) -> uint32_t {
+    if (x + y < 40) return 0;
+    if (y == 150 || x == 77) return (shade(x, y) & ~0xFFu) | 0x80u;
+    return shade(x, y);
+  });
+  struct Case {
+    const char* what;
+    Rect dst;
+    DrawParams params;
+    bool areas;
+  };
+  DrawParams faded, tinted, turned;
+  faded.alpha = 0.5f;
+  tinted.tint = Color{1, 0.5f, 0.25f, 1};
+  turned.rotation = 20;
+  const Case cases[] = {
+      {"at its own size", {37, 51, 0, 0}, {}, false},
+      {"stretched", {20, 30, 1.5f, 1.25f}, {}, false},
+      {"shrunk", {20, 30, 0.7f, 0.6f}, {}, false},
+      {"faded", {37, 51, 0, 0}, faded, false},
+      {"tinted", {37, 51, 0, 0}, tinted, false},
+      {"turned", {60, 80, 0, 0}, turned, false},
+      {"in a partial frame's areas", {37, 51, 0, 0}, {}, true},
+  };
+  auto r = headless();
+  ASSERT_TRUE(r);
+  for (const char* file : {"solid.png", "seamed.png"}) {
+    const Texture* t = r->textures().get(file);
+    ASSERT_TRUE(t);
+    EXPECT_TRUE(std::string(file) == "solid.png" ? t->opaque : !t->opaque && !t->parts.empty()) << file;
+    const Texture blended{t->sdl, t->width, t->height};  // the same picture, always blended
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(file) + " " + c.what);
+      // Sizes in the table are factors of the picture's own size; 0 is its own size.
+      const Rect dst{c.dst.x, c.dst.y, c.dst.w > 0 ? std::round(t->width * c.dst.w) : float(t->width),
+                     c.dst.h > 0 ? std::round(t->height * c.dst.h) : float(t->height)};
+      auto frame = [&](const Texture* picture) {
+        const std::vector<Rect> areas{{0, 0, 640, 120}, {0, 200, 300, 300}};
+        r->begin_frame(kBackground);
+        if (c.areas) r->begin_frame(kBackground, areas);  // over a known previous frame
+        r->fill_rect({0, 100, 640, 40}, Color{0.8f, 0.1f, 0.1f, 1});  // something to show through
+        r->draw_texture(picture, dst, c.params);
+        return r->read_pixels();
+      };
+      const std::vector<uint8_t> want = frame(&blended);
+      EXPECT_TRUE(frame(t) == want);
+    }
+  }
 }
 
 TEST(RenderFrame, EveryPartLandsWhereItWasDrawn) {
