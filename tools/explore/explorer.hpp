@@ -50,7 +50,11 @@ struct Options {
   int replays = 6;
   // Forks below a process that started fresh before a state is left to a new process that
   // replays its path (a long chain of forks makes every fork dearer).
-  int generations = 12;  // sampled paths replayed from a fresh start against the search's states
+  int generations = 12;
+  // Selecting an item is not a state of its own: with nothing selected, each held item is
+  // offered as "select it, then tap this" for every target (see Driver::actions). Off: every
+  // selection is a state, searched like any other (the unreduced search, to compare against).
+  bool fold_selection = true;
 };
 
 // What one stage came to.
