@@ -382,7 +382,7 @@ struct Driver {
   // items held, the windows open, the routines and what can be tapped are compared before and
   // after, and a let-go that changes any of them is reported (fold_fault) and the stage is not
   // proven; run it with the selection unfolded then. A state in which the item cannot be let go
-  // (a close-up or a conversation on display, an item in no box) is kept as it is.
+  // (a close-up, a window opened from one or a conversation on display) is kept as it is.
   std::string fold_fault;      // a let-go that changed more than the selection
   static bool closeup_open() {
     Object* show = find("/Canvas/UpRoot/UpItem/Show");
@@ -390,6 +390,12 @@ struct Driver {
     for (auto& c : show->children())
       if (c->active_self()) return true;
     return false;
+  }
+  // A window opened from a close-up (the diary's pages): it shows over the close-ups, so the
+  // item's close-up could not be shut while it is open.
+  static bool window_from_closeup() {
+    auto* up = engine::SceneManager::instance().find_component<game::UpwinController>(true);
+    return up && engine::alive(up) && up->TEMPORARY_SCREEN.has_value();
   }
   std::string let_go_premise() const {
     std::string k = db_key() + "|" + props_key() + "|" + window_stack() + "|" + game::Walkthrough::open_windows() + "|" +
@@ -400,7 +406,7 @@ struct Driver {
   void let_go() {
     if (!fold) return;
     const std::string item = focus_name();
-    if (item.empty() || talking() || panel_up() || closeup_open()) return;
+    if (item.empty() || talking() || panel_up() || closeup_open() || window_from_closeup()) return;
     const std::string premise = let_go_premise();
     std::string why;
     // Frames until `holds` (at most two seconds), written to the walk.
@@ -670,7 +676,12 @@ struct Driver {
     }
     // Windows that answer a player who only looks for a while (the curve mirror).
     if (Object* show = find(kUpWindowShow); show && !show->children().empty()) out.push_back({"wait 3.5"});
-    // A window digit lock: each wheel turned to the answer's digit (and one wrong setting).
+    // A window digit lock: each wheel turned to the answer's digit; and one wrong setting tried
+    // and the wheels turned back where they were, as with the wheel locks above (the last wheel
+    // first, and not when the way there or back passes the answer, which the lock checks after
+    // every turn). The wheel values live in the lock alone, so a wrong setting left on them is
+    // the same closed lock to every later action; it lies in one component of the graph with
+    // the setting it was turned from, and is not kept as a state of its own.
     for (game::digit_lock_window* dl : digit_locks_) {
       const std::vector<Object*> wheels = dl->wheel_objects();
       if (dl->input_lock || dl->inputAnswer.size() != wheels.size()) continue;
@@ -678,17 +689,39 @@ struct Driver {
       const size_t n0 = dl->inputSources[0].size();
       if (n0 == 0) continue;
       wrong[0] = char('0' + ((wrong[0] - '0') + 1) % int(n0));
-      for (const std::string& want : {dl->inputAnswer, wrong}) {
-        Action a;
-        for (size_t w = 0; w < wheels.size(); ++w) {
-          const int n = int(dl->inputSources[w].size());
-          const int have = w < dl->inputState.size() ? dl->inputState[w] : 0;
-          if (n <= 0) continue;
-          const int steps = (((want[w] - '0') - have) % n + n) % n;
-          for (int k = 0; k < steps; ++k) a.push_back("tap " + wheels[w]->path());
-          seen.insert("obj " + wheels[w]->name());
+      std::vector<int> at, answer;
+      for (size_t w = 0; w < wheels.size(); ++w) {
+        at.push_back(w < dl->inputState.size() ? dl->inputState[w] : 0);
+        answer.push_back(dl->inputAnswer[w] - '0');
+      }
+      const std::vector<int> from = at;
+      bool passes = false;  // a turn on the way that shows the answer
+      auto turn = [&](Action& a, size_t w, int to) {
+        const int n = int(dl->inputSources[w].size());
+        if (n <= 0) return;
+        seen.insert("obj " + wheels[w]->name());
+        for (int steps = ((to - at[w]) % n + n) % n; steps > 0; --steps) {
+          a.push_back("tap " + wheels[w]->path());
+          at[w] = (at[w] + 1) % n;
+          if (at == answer) passes = true;
         }
-        if (!a.empty()) out.push_back(a);
+      };
+      Action open;
+      for (size_t w = 0; w < wheels.size(); ++w) turn(open, w, answer[w]);
+      if (!open.empty()) out.push_back(open);
+      at = from;
+      passes = false;
+      Action tried;
+      for (size_t w = 0; w < wheels.size(); ++w) turn(tried, w, wrong[w] - '0');
+      if (passes || tried.empty()) continue;
+      Action back = tried;
+      const std::vector<int> at_wrong = at;
+      for (size_t w = wheels.size(); w-- > 0;) turn(back, w, from[w]);
+      if (passes) {
+        at = at_wrong;
+        out.push_back(tried);
+      } else {
+        out.push_back(back);
       }
     }
     for (auto& w : split(game::Walkthrough::open_windows(), ' '))
@@ -801,9 +834,13 @@ struct Driver {
       h = (h ^ 0xff) * 1099511628211ull;
       if (sig_dump) *sig_dump += o->path() + " " + std::string(s) + "\n";
     };
+    const bool parent_visible = visible;
     visible = visible && o->active_self();
     mix(o->name());
-    mix(o->active_self() ? "1" : "0");
+    // The speaker's name plate of a conversation panel put away: every line the panel shows
+    // sets it anew (SerifController::set_name_tag), so where the last one left it is nothing a
+    // player can meet again.
+    if (!(o->name() == "NameTag" && !parent_visible)) mix(o->active_self() ? "1" : "0");
     for (auto& c : o->components()) {
       // Where the last conversation ended: set anew when the next one starts, and read only
       // while one is on show (a settled state never is).
@@ -824,7 +861,23 @@ struct Driver {
           else if (auto* f = std::get_if<float>(&v)) mix(std::to_string(*f));
         }
     }
+    // The windows and close-ups put away: the hidden folders ("Hiddens" and the area holders in
+    // it) keep them in the order they were last put back, which says only which window was
+    // closed last. Nothing reads that order: the folders are never drawn and the controllers
+    // take their windows out by name. So their children count in name order, and a window
+    // opened and closed does not split one state into several.
+    if (put_away_folder(o)) {
+      std::vector<const Object*> kids;
+      for (auto& ch : o->children()) kids.push_back(ch.get());
+      std::stable_sort(kids.begin(), kids.end(), [](const Object* a, const Object* b) { return a->name() < b->name(); });
+      for (const Object* ch : kids) scene_sig(ch, h, visible);
+      return;
+    }
     for (auto& ch : o->children()) scene_sig(ch.get(), h, visible);
+  }
+  static bool put_away_folder(const Object* o) {
+    auto hidden_folder = [](const Object* x) { return x && x->name() == "Hiddens" && !x->active_self(); };
+    return hidden_folder(o) || (hidden_folder(o->parent()) && o->name().rfind("Win", 0) == 0);
   }
   static std::string scene_key() {
     uint64_t h = 1469598103934665603ull;
