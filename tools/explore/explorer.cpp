@@ -21,6 +21,7 @@
 #include "game/objects/input_box.hpp"
 #include "game/scenes/stage_manager.hpp"
 #include "game/stage/item_controller.hpp"
+#include "game/stage/screen_controller.hpp"
 #include "game/stage/upwin_controller.hpp"
 #include "game/stages/stage_common.hpp"
 #include "game/util/input_dialogs.hpp"
@@ -851,9 +852,13 @@ struct Driver {
       if (auto* tx = dynamic_cast<const engine::Text*>(c.get()); tx && visible) mix(tx->text);
       if (auto* ib = dynamic_cast<const game::InputBox*>(c.get()))
         for (int n : ib->Locknums) mix(std::to_string(n));
+      // The screen a move came from: each move sets it as it starts and only that move reads it,
+      // so between moves it says only where the player was before.
+      const bool moving = dynamic_cast<const game::ScreenController*>(c.get()) && screen_moving();
       for (const engine::TypeInfo* t = engine::Registry::instance().find(std::type_index(typeid(*c))); t; t = t->base)
         for (auto& [name, p] : t->properties) {
           if (!p.get) continue;
+          if (name == "prev_screen" && dynamic_cast<const game::ScreenController*>(c.get()) && !moving) continue;
           engine::Value v = p.get(c.get());
           if (auto* b = std::get_if<bool>(&v)) mix(*b ? "t" : "f");
           else if (auto* i = std::get_if<int>(&v)) mix(std::to_string(*i));
@@ -874,6 +879,11 @@ struct Driver {
       return;
     }
     for (auto& ch : o->children()) scene_sig(ch.get(), h, visible);
+  }
+  static bool screen_moving() {
+    for (const std::string& r : engine::Routines::instance().running_names())
+      if (r == "TransScreen" || r == "TransMove") return true;
+    return false;
   }
   static bool put_away_folder(const Object* o) {
     auto hidden_folder = [](const Object* x) { return x && x->name() == "Hiddens" && !x->active_self(); };
