@@ -1,7 +1,8 @@
 // The explorer finds a dead end: a fixture copy of stage 1's content puts a trap in the big fan's
 // window that swallows whatever item is used on it. The search starts where the player holds the
 // fan's cable (the shipped walkthrough up to the fan), so it is small; using the cable on the trap
-// destroys it, and from there the fan can never run: the explorer must report that path.
+// destroys it, and from there the fan can never run: the explorer must report that path, with the
+// selection folded into what follows it and with every selection searched as a state.
 #include "engine/core/registry.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/platform/bundle.hpp"
@@ -45,9 +46,9 @@ bool add_trap(nlohmann::json& o) {
   return true;
 }
 
-class ExplorerDeadEnd : public testing_support::EngineFixture {};
+class ExplorerDeadEnd : public testing_support::EngineFixture, public testing::WithParamInterface<bool> {};
 
-TEST_F(ExplorerDeadEnd, UsingTheCableOnTheTrapIsReportedWithItsPath) {
+TEST_P(ExplorerDeadEnd, UsingTheCableOnTheTrapIsReportedWithItsPath) {
   engine::Registry::instance().add<test_item_shredder>();
   const fs::path real = engine::content_folder();
   testing_support::TempDir content("explore-content"), out("explore-out");
@@ -64,6 +65,7 @@ TEST_F(ExplorerDeadEnd, UsingTheCableOnTheTrapIsReportedWithItsPath) {
   opt.jobs = 3;
   opt.max_states = 400;
   opt.max_seconds = 150;
+  opt.fold_selection = GetParam();
   const explore::Report r = explore::explore(1, opt);
   engine::set_content_folder(real);
 
@@ -77,5 +79,8 @@ TEST_F(ExplorerDeadEnd, UsingTheCableOnTheTrapIsReportedWithItsPath) {
   EXPECT_NE(dead.find("tap /Canvas/UpRoot/UpWindow/Show/w_a_senpuki/shredder"), std::string::npos) << dead;
   EXPECT_NE(explore_fixture::read(out.path() / "stage1/report.txt").find("DEAD END"), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(Selection, ExplorerDeadEnd, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& p) { return p.param ? "folded" : "unfolded"; });
 
 }  // namespace

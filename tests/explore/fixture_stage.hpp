@@ -47,12 +47,17 @@ inline bool linked_content(const std::filesystem::path& real, const std::filesys
   return true;
 }
 
-// The shipped walkthrough of stage 1 up to the big fan: the cable is in hand.
-inline std::string stage1_up_to_the_fan(const std::filesystem::path& real) {
+// The shipped walkthrough of stage 1 up to (not with) the `nth` line that reads `stop`.
+inline std::string stage1_up_to(const std::filesystem::path& real, const std::string& stop, int nth = 1) {
   std::istringstream walk(read(real / "walkthroughs/stage01.walk"));
   std::string from, line;
-  while (std::getline(walk, line) && line != "tap /Canvas/Screen/Viewport/Content/A/a_senpuki") from += line + "\n";
+  while (std::getline(walk, line) && (line != stop || --nth > 0)) from += line + "\n";
   return from;
+}
+
+// The shipped walkthrough of stage 1 up to the big fan: the cable is in hand.
+inline std::string stage1_up_to_the_fan(const std::filesystem::path& real) {
+  return stage1_up_to(real, "tap /Canvas/Screen/Viewport/Content/A/a_senpuki");
 }
 
 }  // namespace explore_fixture

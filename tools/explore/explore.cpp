@@ -17,7 +17,7 @@ int usage(const char* why) {
   std::fprintf(stderr,
                "mz_explore: %s\n"
                "usage: mz_explore [--stage N]... [--capped-ok] [--max-states N] [--max-seconds S] [--jobs N] [--out DIR]\n"
-               "                  [--replays N] [--generations N]\n"
+               "                  [--replays N] [--generations N] [--no-fold]\n"
                "                  [--game PATH] [--from FILE.walk] [--content DIR]\n",
                why);
   return 2;
@@ -38,6 +38,8 @@ int main(int argc, char** argv) {
     try {
       if (a == "--capped-ok") {
         opt_capped_ok = true;
+      } else if (a == "--no-fold") {
+        opt.fold_selection = false;
       } else if (a == "--stage") {
         const char* v = value("--stage");
         if (!v) return usage("--stage needs a number");

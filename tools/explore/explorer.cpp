@@ -21,6 +21,7 @@
 #include "game/objects/input_box.hpp"
 #include "game/scenes/stage_manager.hpp"
 #include "game/stage/item_controller.hpp"
+#include "game/stage/screen_controller.hpp"
 #include "game/stage/upwin_controller.hpp"
 #include "game/stages/stage_common.hpp"
 #include "game/util/input_dialogs.hpp"
@@ -200,6 +201,7 @@ struct Driver {
       }
     for (const std::string& line : from) walk.push_back(line);
     settle({});
+    let_go();
     return true;
   }
 
@@ -339,7 +341,100 @@ struct Driver {
     const std::vector<std::string> before = engine::Routines::instance().running_names();
     if (!run_lines(a, why)) return false;
     settle(before);
+    // The selection alone (offered when the fold's premise failed, or with an item in hand
+    // already) leads to a state with the item in hand, searched as a state of its own.
+    if (!(a.size() == 1 && a[0].rfind("select ", 0) == 0)) let_go();
     return true;
+  }
+  // A folded selection (see is_selection_fold): the selecting tap, its premise checked, then the
+  // rest. When the premise does not hold, the action played is the selection alone (`a` becomes
+  // it) and the state it leads to is searched as a state of its own.
+  bool run_fold(Action& a, std::string& why) {
+    const std::vector<std::string> before = engine::Routines::instance().running_names();
+    const std::string premise = selection_premise();
+    const std::string item = a[0].substr(7);
+    if (!run_lines({a[0]}, why)) return false;
+    if (focus_name() != item || selection_premise() != premise) {
+      a = {a[0]};
+      settle(before);
+      return true;
+    }
+    if (!run_lines(Action(a.begin() + 1, a.end()), why)) return false;
+    settle(before);
+    let_go();
+    return true;
+  }
+
+  // An item still in hand when an action is over (a tap that did not use it, a close-up shut
+  // again, an item poured from and kept) is let go at the end of the action, by the taps on its
+  // box a player makes (the close-up it opens shut again), so the state the action leads to is
+  // the same state with nothing in hand, s0, searched with the macros above.
+  //
+  // Why that is exact. Say s is the state with the item in hand (any marks on its box). The
+  // let-go leads s to s0, and s0 leads back to a state with the item in hand by its macros. What
+  // the objects do with an item depends on which item is in hand (the focus), never on its
+  // box's marks, which only the item box itself reads. So every tap on a target from s does to
+  // the world what "select I, tap T" from s0 does; the box taps from s are the selection and the
+  // let-go; and the moves that do not read the selection (above) are those from s0, the item
+  // taken again after them. Whatever is reachable from s is reachable from s0 up to the item in
+  // hand, and s0 from s: they reach the clear or not together, and s is no dead end of its own.
+  //
+  // The let-go must change nothing but the selection: the rows, the bound properties, the
+  // items held, the windows open, the routines and what can be tapped are compared before and
+  // after, and a let-go that changes any of them is reported (fold_fault) and the stage is not
+  // proven; run it with the selection unfolded then. A state in which the item cannot be let go
+  // (a close-up, a window opened from one or a conversation on display) is kept as it is.
+  std::string fold_fault;      // a let-go that changed more than the selection
+  static bool closeup_open() {
+    Object* show = find("/Canvas/UpRoot/UpItem/Show");
+    if (!show || !show->active_in_hierarchy()) return false;
+    for (auto& c : show->children())
+      if (c->active_self()) return true;
+    return false;
+  }
+  // A window opened from a close-up (the diary's pages): it shows over the close-ups, so the
+  // item's close-up could not be shut while it is open.
+  static bool window_from_closeup() {
+    auto* up = engine::SceneManager::instance().find_component<game::UpwinController>(true);
+    return up && engine::alive(up) && up->TEMPORARY_SCREEN.has_value();
+  }
+  std::string let_go_premise() const {
+    std::string k = db_key() + "|" + props_key() + "|" + window_stack() + "|" + game::Walkthrough::open_windows() + "|" +
+                    join(held_items(), ',') + "|";
+    for (const std::string& r : engine::Routines::instance().running_names()) k += r + ",";
+    return k + "t" + std::to_string(engine::Timers::instance().pending());
+  }
+  void let_go() {
+    if (!fold) return;
+    const std::string item = focus_name();
+    if (item.empty() || talking() || panel_up() || closeup_open() || window_from_closeup()) return;
+    const std::string premise = let_go_premise();
+    std::string why;
+    // Frames until `holds` (at most two seconds), written to the walk.
+    auto until = [this](auto holds) {
+      int n = 0;
+      for (; n < 120 && !holds(); ++n) frames(1);
+      if (n) walk.push_back("frames " + std::to_string(n));
+      return holds();
+    };
+    for (int n = 0; n < 4 && !focus_name().empty(); ++n) {
+      if (!run_lines({"select " + focus_name()}, why)) return;
+      if (closeup_open()) {
+        // The close-up comes up before its Close takes a tap, and goes before the box does.
+        Object* close = find("/Canvas/UpRoot/UpItem/Close");
+        if (!close || !until([&] { return tappable(close); }) || !run_lines({"tap " + close->path()}, why)) {
+          fold_fault = "the close-up of " + item + " cannot be shut";
+          return;
+        }
+        until([&] {
+          std::vector<game::InputBox*> locks;
+          return !closeup_open() && !talking() && (!targets(locks).empty() || !locks.empty());
+        });
+      }
+    }
+    settle({});
+    if (!focus_name().empty()) fold_fault = item + " cannot be let go";
+    else if (let_go_premise() != premise) fold_fault = "letting go of " + item + " changes more than the selection";
   }
   bool run_lines(const Action& a, std::string& why) {
     for (const std::string& line : a) {
@@ -375,6 +470,54 @@ struct Driver {
   }
 
   // ---- what the player can do now
+
+  // Selecting an item when nothing is selected folds into what the player does next.
+  //
+  // With nothing selected (state s0), a tap on an item's box only marks the item selected: its
+  // frame lights and it becomes the focus (ItemController::ItemUse); nothing in the world
+  // changes, no window opens, nothing starts. Call that state s1. The two lie in one strongly
+  // connected component of the state graph: s0 -> s1 by the tap, and s1 -> s0 by two more taps
+  // on the box (the close-up, closed again if there is one, then the item let go). So they reach
+  // the clear or not together, and s1 is a dead end exactly when s0 is. What s1 leads to is
+  // reached without it:
+  //   - a tap on a target T with the item in hand: the macro "select I, tap T" from s0;
+  //   - a second tap on the box (the close-up): the macro "select I, select I" from s0;
+  //   - a tap on another item's box, alone or before a target: the same as from s0, since that
+  //     tap clears every other box's marks (ItemController::StatMake) and takes the focus;
+  //   - Back, the close-up's Close and the move buttons, and the locks' wheels, keyboards and
+  //     waiting: none of them reads the selection (the locks and the windows take taps from
+  //     wheels and keys, the window stack and the screens do not look at the item box), so each
+  //     is the same move from s0 followed by the selection, folded there in turn.
+  // So searching from s0 with these macros in place of the plain selection reaches every state
+  // the unfolded search reaches other than the selected-only ones, and gives the same verdict
+  // (clear reachable; no dead end) for every state.
+  //
+  // The premise (the tap only selects) is checked on every macro as it is played: after the
+  // first tap the item must be the focus, and the open windows, the routines, the timers and the
+  // targets on display must be those before it. Where it does not hold (an item that shows
+  // something while it is selected), the macro stops there and the selected state is kept as a
+  // state of its own, reached by the plain selection and searched like any other.
+  bool fold = false;
+  // Taps that only move the player between screens and windows, which the selection does not
+  // change: folded as above, so not offered with an item in hand.
+  static bool moves_ui_only(Object* o) {
+    const std::string p = o->path();
+    return o->name() == "Back" || o->name() == "Close" || p.rfind("/Canvas/UI/MoveArea/", 0) == 0;
+  }
+  // Whether an action is a folded selection (its first line selects an item while nothing is).
+  bool is_selection_fold(const Action& a) const {
+    return fold && a.size() >= 2 && a[0].rfind("select ", 0) == 0 && focus_name().empty();
+  }
+  // What the premise compares, before and after the selecting tap.
+  std::string selection_premise() const {
+    std::string k = game::Walkthrough::open_windows() + "|" + std::string(talking() ? "T" : "-") + "|";
+    for (const std::string& r : engine::Routines::instance().running_names()) k += r + ",";
+    k += "t" + std::to_string(engine::Timers::instance().pending()) + "|";
+    std::vector<game::InputBox*> locks;
+    for (Object* o : targets(locks)) k += o->path() + ",";
+    return k;
+  }
+
   static bool tappable(Object* o) {
     if (!o->active_in_hierarchy()) return false;
     if (!o->get_component<engine::Button>() && !o->get_component<engine::PointerTrigger>()) return false;
@@ -443,6 +586,14 @@ struct Driver {
     const std::string focused = focus_name();
     for (const std::string& item : held_items()) {
       seen.insert("item " + item);
+      if (fold && focused.empty()) {
+        // Nothing is selected: the selection of an item is folded into what follows it (see
+        // selection_folds below): its close-up, and a tap on each target with it.
+        out.push_back({"select " + item, "select " + item});
+        for (Object* o : ts)
+          if (!moves_ui_only(o)) out.push_back({"select " + item, "tap " + o->path()});
+        continue;
+      }
       // A tap on the box: selects the item, or opens its close-up when it is selected.
       out.push_back({"select " + item});
       if (item == focused) continue;  // a plain tap already uses it
@@ -526,7 +677,12 @@ struct Driver {
     }
     // Windows that answer a player who only looks for a while (the curve mirror).
     if (Object* show = find(kUpWindowShow); show && !show->children().empty()) out.push_back({"wait 3.5"});
-    // A window digit lock: each wheel turned to the answer's digit (and one wrong setting).
+    // A window digit lock: each wheel turned to the answer's digit; and one wrong setting tried
+    // and the wheels turned back where they were, as with the wheel locks above (the last wheel
+    // first, and not when the way there or back passes the answer, which the lock checks after
+    // every turn). The wheel values live in the lock alone, so a wrong setting left on them is
+    // the same closed lock to every later action; it lies in one component of the graph with
+    // the setting it was turned from, and is not kept as a state of its own.
     for (game::digit_lock_window* dl : digit_locks_) {
       const std::vector<Object*> wheels = dl->wheel_objects();
       if (dl->input_lock || dl->inputAnswer.size() != wheels.size()) continue;
@@ -534,17 +690,39 @@ struct Driver {
       const size_t n0 = dl->inputSources[0].size();
       if (n0 == 0) continue;
       wrong[0] = char('0' + ((wrong[0] - '0') + 1) % int(n0));
-      for (const std::string& want : {dl->inputAnswer, wrong}) {
-        Action a;
-        for (size_t w = 0; w < wheels.size(); ++w) {
-          const int n = int(dl->inputSources[w].size());
-          const int have = w < dl->inputState.size() ? dl->inputState[w] : 0;
-          if (n <= 0) continue;
-          const int steps = (((want[w] - '0') - have) % n + n) % n;
-          for (int k = 0; k < steps; ++k) a.push_back("tap " + wheels[w]->path());
-          seen.insert("obj " + wheels[w]->name());
+      std::vector<int> at, answer;
+      for (size_t w = 0; w < wheels.size(); ++w) {
+        at.push_back(w < dl->inputState.size() ? dl->inputState[w] : 0);
+        answer.push_back(dl->inputAnswer[w] - '0');
+      }
+      const std::vector<int> from = at;
+      bool passes = false;  // a turn on the way that shows the answer
+      auto turn = [&](Action& a, size_t w, int to) {
+        const int n = int(dl->inputSources[w].size());
+        if (n <= 0) return;
+        seen.insert("obj " + wheels[w]->name());
+        for (int steps = ((to - at[w]) % n + n) % n; steps > 0; --steps) {
+          a.push_back("tap " + wheels[w]->path());
+          at[w] = (at[w] + 1) % n;
+          if (at == answer) passes = true;
         }
-        if (!a.empty()) out.push_back(a);
+      };
+      Action open;
+      for (size_t w = 0; w < wheels.size(); ++w) turn(open, w, answer[w]);
+      if (!open.empty()) out.push_back(open);
+      at = from;
+      passes = false;
+      Action tried;
+      for (size_t w = 0; w < wheels.size(); ++w) turn(tried, w, wrong[w] - '0');
+      if (passes || tried.empty()) continue;
+      Action back = tried;
+      const std::vector<int> at_wrong = at;
+      for (size_t w = wheels.size(); w-- > 0;) turn(back, w, from[w]);
+      if (passes) {
+        at = at_wrong;
+        out.push_back(tried);
+      } else {
+        out.push_back(back);
       }
     }
     for (auto& w : split(game::Walkthrough::open_windows(), ' '))
@@ -657,9 +835,13 @@ struct Driver {
       h = (h ^ 0xff) * 1099511628211ull;
       if (sig_dump) *sig_dump += o->path() + " " + std::string(s) + "\n";
     };
+    const bool parent_visible = visible;
     visible = visible && o->active_self();
     mix(o->name());
-    mix(o->active_self() ? "1" : "0");
+    // The speaker's name plate of a conversation panel put away: every line the panel shows
+    // sets it anew (SerifController::set_name_tag), so where the last one left it is nothing a
+    // player can meet again.
+    if (!(o->name() == "NameTag" && !parent_visible)) mix(o->active_self() ? "1" : "0");
     for (auto& c : o->components()) {
       // Where the last conversation ended: set anew when the next one starts, and read only
       // while one is on show (a settled state never is).
@@ -670,9 +852,13 @@ struct Driver {
       if (auto* tx = dynamic_cast<const engine::Text*>(c.get()); tx && visible) mix(tx->text);
       if (auto* ib = dynamic_cast<const game::InputBox*>(c.get()))
         for (int n : ib->Locknums) mix(std::to_string(n));
+      // The screen a move came from: each move sets it as it starts and only that move reads it,
+      // so between moves it says only where the player was before.
+      const bool moving = dynamic_cast<const game::ScreenController*>(c.get()) && screen_moving();
       for (const engine::TypeInfo* t = engine::Registry::instance().find(std::type_index(typeid(*c))); t; t = t->base)
         for (auto& [name, p] : t->properties) {
           if (!p.get) continue;
+          if (name == "prev_screen" && dynamic_cast<const game::ScreenController*>(c.get()) && !moving) continue;
           engine::Value v = p.get(c.get());
           if (auto* b = std::get_if<bool>(&v)) mix(*b ? "t" : "f");
           else if (auto* i = std::get_if<int>(&v)) mix(std::to_string(*i));
@@ -680,7 +866,28 @@ struct Driver {
           else if (auto* f = std::get_if<float>(&v)) mix(std::to_string(*f));
         }
     }
+    // The windows and close-ups put away: the hidden folders ("Hiddens" and the area holders in
+    // it) keep them in the order they were last put back, which says only which window was
+    // closed last. Nothing reads that order: the folders are never drawn and the controllers
+    // take their windows out by name. So their children count in name order, and a window
+    // opened and closed does not split one state into several.
+    if (put_away_folder(o)) {
+      std::vector<const Object*> kids;
+      for (auto& ch : o->children()) kids.push_back(ch.get());
+      std::stable_sort(kids.begin(), kids.end(), [](const Object* a, const Object* b) { return a->name() < b->name(); });
+      for (const Object* ch : kids) scene_sig(ch, h, visible);
+      return;
+    }
     for (auto& ch : o->children()) scene_sig(ch.get(), h, visible);
+  }
+  static bool screen_moving() {
+    for (const std::string& r : engine::Routines::instance().running_names())
+      if (r == "TransScreen" || r == "TransMove") return true;
+    return false;
+  }
+  static bool put_away_folder(const Object* o) {
+    auto hidden_folder = [](const Object* x) { return x && x->name() == "Hiddens" && !x->active_self(); };
+    return hidden_folder(o) || (hidden_folder(o->parent()) && o->name().rfind("Win", 0) == 0);
   }
   static std::string scene_key() {
     uint64_t h = 1469598103934665603ull;
@@ -814,13 +1021,17 @@ struct Search {
 
   // Plays one action here and records its edge. True with the new state's hash and key when
   // the state it reached was not visited before.
-  bool play(Driver& d, uint64_t from, const Action& a, uint64_t& h, std::string& key) {
+  bool play(Driver& d, uint64_t from, Action a, uint64_t& h, std::string& key) {
     d.walk.clear();
     d.seen.clear();
     std::string why;
     // An action the enumeration offered that the game does not allow at once (the selection
     // opened something over the target) is no move, and no fault.
-    if (!d.run(a, why)) return false;
+    d.fold_fault.clear();
+    if (!(d.is_selection_fold(a) ? d.run_fold(a, why) : d.run(a, why))) return false;
+    if (!d.fold_fault.empty())
+      record("X\t" + hex(from) + "\t" + field(enc_action(a)) + "\t" + field(d.fold_fault) +
+             " (the selection cannot be folded here: search with --no-fold)\n");
     key = d.key();
     h = hash_key(key);
     const bool fresh = insert(h);
@@ -1106,7 +1317,7 @@ std::string replay_one(Driver& d, const Replay& r) {
 // state again.
 std::vector<std::string> run_replays(const std::vector<Replay>& rs, int workers, int stage, const fs::path& pristine,
                                      const fs::path& scratch, const std::vector<std::string>& from,
-                                     const fs::path& from_file) {
+                                     const fs::path& from_file, bool opt_fold) {
   workers = std::max(1, workers);
   std::set<pid_t> running;
   for (size_t i = 0; i <= rs.size(); ++i) {
@@ -1120,6 +1331,7 @@ std::vector<std::string> run_replays(const std::vector<Replay>& rs, int workers,
     if (pid == 0) {
       Driver d;
       d.stage = stage;
+      d.fold = opt_fold;
       d.pristine = pristine;
       d.data = scratch / ("w" + std::to_string(i));
       d.from = from;
@@ -1247,6 +1459,7 @@ Report explore(int stage, const Options& opt) {
   s.max_gen = std::max(1, opt.generations);
   Graph g;
   std::ifstream in(graph);
+  const bool opt_fold = opt.fold_selection;
   auto started = [&](auto&& body) {
     std::fflush(nullptr);
     const pid_t pid = fork_game();
@@ -1257,6 +1470,7 @@ Report explore(int stage, const Options& opt) {
       if (::chdir(mine.c_str()) != 0) std::perror("mz_explore: chdir");
       Driver d;
       d.stage = stage;
+      d.fold = opt_fold;
       d.pristine = pristine;
       d.data = "data";
       d.from = from;
@@ -1431,7 +1645,7 @@ Report explore(int stage, const Options& opt) {
       }
       rs.push_back(std::move(r));
     }
-    const std::vector<std::string> res = run_replays(rs, opt.jobs, stage, pristine, scratch, from, opt.from);
+    const std::vector<std::string> res = run_replays(rs, opt.jobs, stage, pristine, scratch, from, opt.from, opt.fold_selection);
     for (size_t k = 0; k < res.size(); ++k) {
       if (res[k].empty()) {
         ++rep.replays;

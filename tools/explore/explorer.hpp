@@ -4,8 +4,11 @@
 //
 // An action is what a player does in one go: tap a visible, tappable object of the current
 // screen or the top window (move buttons and Back included), tap a held item in the item box,
-// select a held item and tap a target of the open window with it, set a lock to its answer, or
-// try a wrong code and turn the wheels back. Conversations that an action starts are advanced to
+// select a held item and tap a target with it, set a lock to its answer, or try a wrong code and
+// turn the wheels back. With nothing in hand, an item's selection is folded into what follows it
+// (select it and tap a target, or open its close-up), and an item still in hand when an action
+// is over is let go, so a selection is no state of its own (`fold_selection`; the reasons it is
+// exact are given with the Driver's actions). Conversations that an action starts are advanced to
 // their end as part of the action, and the action is over when, on game time, nothing on display
 // has changed for 0.6 s, no timer is pending, the routines it started have ended and something
 // can be tapped.
@@ -50,7 +53,11 @@ struct Options {
   int replays = 6;
   // Forks below a process that started fresh before a state is left to a new process that
   // replays its path (a long chain of forks makes every fork dearer).
-  int generations = 12;  // sampled paths replayed from a fresh start against the search's states
+  int generations = 12;
+  // Selecting an item is not a state of its own: with nothing selected, each held item is
+  // offered as "select it, then tap this" for every target (see Driver::actions). Off: every
+  // selection is a state, searched like any other (the unreduced search, to compare against).
+  bool fold_selection = true;
 };
 
 // What one stage came to.
