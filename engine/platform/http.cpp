@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace engine::http {
 namespace {
@@ -36,6 +37,15 @@ bool bind_symbol(void* lib, const char* name, F& f, std::string& error) {
 const CurlLibrary* curl_library(std::string* why = nullptr) {
   static const CurlLibrary lib = [] {
     CurlLibrary c;
+    // The first request loads the library on a download thread, so the program may be ending
+    // meanwhile. OpenSSL would register its clean-up with atexit while it starts; a clean-up
+    // registered during exit runs at once, under the thread still starting it (a crash at quit).
+    // Started first without that clean-up, it is simply left to the process's end.
+    if (void* crypto = dlopen("libcrypto.so.3", RTLD_NOW | RTLD_LOCAL)) {
+      using Init = int (*)(uint64_t, const void*);
+      constexpr uint64_t kNoAtExit = 0x00080000L;  // OPENSSL_INIT_NO_ATEXIT
+      if (auto init = reinterpret_cast<Init>(dlsym(crypto, "OPENSSL_init_crypto"))) init(kNoAtExit, nullptr);
+    }
     void* h = nullptr;
     for (const char* name : {"libcurl.so.4", "libcurl-gnutls.so.4", "libcurl.so"})
       if ((h = dlopen(name, RTLD_NOW | RTLD_LOCAL))) break;
