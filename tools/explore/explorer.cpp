@@ -17,6 +17,7 @@
 #include "game/app/walkthrough_steps.hpp"
 #include "game/data/query_manager.hpp"
 #include "game/data/sql.hpp"
+#include "game/objects/area_c.hpp"
 #include "game/objects/digit_lock_window.hpp"
 #include "game/objects/input_box.hpp"
 #include "game/scenes/stage_manager.hpp"
@@ -400,15 +401,18 @@ struct Driver {
   // hooks the change: HookEventOnOpenPrev has no handler, and the close-ups put away count in
   // name order), so another item's close-up reached from c is the one "select J, select J"
   // opens from s, and J in hand under c's close-up is J in hand over s after its Close;
-  // waiting, which does under the close-up what it does without it (the only window that
-  // answers waiting, the curve mirror, reads its own timer and whether it is shown, not what
-  // covers it) and leaves a close-up over the state waiting gives from s, folded there in turn.
+  // waiting, which does under the close-up what it does without it and leaves a close-up over
+  // the state waiting gives from s, folded there in turn. The one window that answers a player
+  // who only looks for a while, the curve mirror, counts the time it is shown, which looking at
+  // a close-up over it adds to (and which is not part of the state): no close-up over it is
+  // folded (its butterflies could fly off while the close-up is shut).
   // Nothing else can be tapped. So every state c leads to is one the search reaches from s,
   // or leads back to s by Close and the let-go; c reaches the clear exactly when s does and is
   // no dead end of its own.
   bool bare_closeup() const {
     if (!closeup_open() || talking() || panel_up() || window_from_closeup() || lock_opening()) return false;
     if (engine::Timers::instance().pending() != 0) return false;
+    if (Object* show = find(kUpWindowShow); show && looks_timed(show)) return false;
     if (auto* kb = engine::SceneManager::instance().find_component<game::SoftKeyboard>(true);
         kb && engine::alive(kb) && kb->obj().active_in_hierarchy())
       return false;
@@ -418,6 +422,13 @@ struct Driver {
     for (Object* o : ts)
       if (o->path() != "/Canvas/UpRoot/UpItem/Close") return false;
     return true;
+  }
+  static bool looks_timed(Object* o) {
+    if (!o->active_in_hierarchy()) return false;
+    if (o->get_component<game::w_c_mirror>()) return true;
+    for (auto& c : o->children())
+      if (looks_timed(c.get())) return true;
+    return false;
   }
   // The world without the screen on display: what looking at a close-up must leave as it was.
   std::string world_key() const {
