@@ -2,8 +2,9 @@
 // at the end of each action) against every selection searched as a state of its own.
 //
 // From two starts of stage 1 near the end, with an item to carry, both searches must come to the same verdict,
-// and must reach the same states with nothing in hand: the folded search drops only the states
-// with an item in hand, each of which lies in one component of the graph with a state it keeps.
+// and must reach the same states with nothing in hand and no close-up on display: the folded
+// search drops only the states with an item in hand and those with a close-up only looked at,
+// each of which lies in one component of the graph with a state it keeps.
 // A fold that lost a move (a tap that does something else with the item in hand than after
 // "select, tap", a let-go that changes the game) would miss a state or a dead end here.
 #include "engine/platform/bundle.hpp"
@@ -20,13 +21,18 @@
 namespace {
 namespace fs = std::filesystem;
 
-// The keys of the states the search reached with nothing in hand (states.txt: "id distance key").
+// The keys of the states the search reached with nothing in hand and no item's close-up on
+// display (states.txt: "id distance key"; the key's field after the window stack lists what is
+// on display, the close-up by its item's name).
 std::set<std::string> empty_handed(const fs::path& states) {
   std::set<std::string> out;
   std::ifstream in(states);
   for (std::string line; std::getline(in, line);) {
     const size_t key = line.find(' ', line.find(' ') + 1);
-    if (key != std::string::npos && line.find("|focus=/") != std::string::npos) out.insert(line.substr(key + 1));
+    if (key == std::string::npos || line.find("|focus=/") == std::string::npos) continue;
+    const size_t shown = line.find('|', line.find("|stack=") + 1);
+    const std::string on_display = line.substr(shown + 1, line.find('|', shown + 1) - shown - 1);
+    if (on_display.find("item_") == std::string::npos) out.insert(line.substr(key + 1));
   }
   return out;
 }

@@ -17,6 +17,7 @@
 #include "game/app/walkthrough_steps.hpp"
 #include "game/data/query_manager.hpp"
 #include "game/data/sql.hpp"
+#include "game/objects/area_c.hpp"
 #include "game/objects/digit_lock_window.hpp"
 #include "game/objects/input_box.hpp"
 #include "game/scenes/stage_manager.hpp"
@@ -353,6 +354,10 @@ struct Driver {
     const std::vector<std::string> before = engine::Routines::instance().running_names();
     const std::string premise = selection_premise();
     const std::string item = a[0].substr(7);
+    // The item's close-up, opened to look at from a state with none on display.
+    const bool looks = a.size() == 2 && a[1] == a[0] && !closeup_open();
+    const std::string key_before = looks ? key() : std::string();
+    const std::string world_before = looks ? world_key() : std::string();
     if (!run_lines({a[0]}, why)) return false;
     if (focus_name() != item || selection_premise() != premise) {
       a = {a[0]};
@@ -361,8 +366,73 @@ struct Driver {
     }
     if (!run_lines(Action(a.begin() + 1, a.end()), why)) return false;
     settle(before);
+    if (looks && world_key() == world_before && engine::Routines::instance().running_names() == before &&
+        bare_closeup()) {
+      let_go(true);
+      if (const std::string now = key(); fold_fault.empty() && now != key_before) {
+        const std::vector<std::string> was = split(key_before, '|'), is = split(now, '|');
+        std::string differs;
+        for (size_t i = 0; i < std::max(was.size(), is.size()); ++i)
+          if (i >= was.size() || i >= is.size() || was[i] != is[i])
+            differs += " [" + (i < was.size() ? was[i] : "") + " -> " + (i < is.size() ? is[i] : "") + "]";
+        fold_fault = "the close-up of " + item + ", looked at and shut, does not leave the state as it was:" + differs;
+      }
+      return true;
+    }
     let_go();
     return true;
+  }
+
+  // A close-up to look at only: on display with nothing to tap but its Close (no lock, no
+  // keyboard, nothing under it within reach, no conversation, no timer, no window from it).
+  //
+  // Looking at such a close-up is folded away: the macro "select I, select I" that opens it is
+  // played, and when it changed nothing in the world (the rows, the bound properties, the items
+  // held, the window stack; no routine left running) and the close-up is bare, its Close is
+  // tapped and the item let go at once, which must give back the very state the macro started
+  // from (checked key for key; else the search records an error and the stage is not proven).
+  // So the close-up over each screen and window is no state of its own, and the macro is a
+  // loop on the state it starts from.
+  //
+  // Why that is exact. Call the close-up state c, over the state s (the windows W open, the
+  // world w). Its moves: Close (then s, the item let go, as with every selection); taps on the
+  // item boxes, which change only the marks, the focus and which close-up is shown
+  // (ItemController::ItemUse; UpitemController::open shuts the one shown first, and nothing
+  // hooks the change: HookEventOnOpenPrev has no handler, and the close-ups put away count in
+  // name order), so another item's close-up reached from c is the one "select J, select J"
+  // opens from s, and J in hand under c's close-up is J in hand over s after its Close;
+  // waiting, which does under the close-up what it does without it and leaves a close-up over
+  // the state waiting gives from s, folded there in turn. The one window that answers a player
+  // who only looks for a while, the curve mirror, counts the time it is shown, which looking at
+  // a close-up over it adds to (and which is not part of the state): no close-up over it is
+  // folded (its butterflies could fly off while the close-up is shut).
+  // Nothing else can be tapped. So every state c leads to is one the search reaches from s,
+  // or leads back to s by Close and the let-go; c reaches the clear exactly when s does and is
+  // no dead end of its own.
+  bool bare_closeup() const {
+    if (!closeup_open() || talking() || panel_up() || window_from_closeup() || lock_opening()) return false;
+    if (engine::Timers::instance().pending() != 0) return false;
+    if (Object* show = find(kUpWindowShow); show && looks_timed(show)) return false;
+    if (auto* kb = engine::SceneManager::instance().find_component<game::SoftKeyboard>(true);
+        kb && engine::alive(kb) && kb->obj().active_in_hierarchy())
+      return false;
+    std::vector<game::InputBox*> locks;
+    const std::vector<Object*> ts = targets(locks);
+    if (!locks.empty() || !digit_locks_.empty()) return false;
+    for (Object* o : ts)
+      if (o->path() != "/Canvas/UpRoot/UpItem/Close") return false;
+    return true;
+  }
+  static bool looks_timed(Object* o) {
+    if (!o->active_in_hierarchy()) return false;
+    if (o->get_component<game::w_c_mirror>()) return true;
+    for (auto& c : o->children())
+      if (looks_timed(c.get())) return true;
+    return false;
+  }
+  // The world without the screen on display: what looking at a close-up must leave as it was.
+  std::string world_key() const {
+    return db_key() + "|" + props_key() + "|" + window_stack() + "|" + join(held_items(), ',');
   }
 
   // An item still in hand when an action is over (a tap that did not use it, a close-up shut
@@ -404,11 +474,13 @@ struct Driver {
     for (const std::string& r : engine::Routines::instance().running_names()) k += r + ",";
     return k + "t" + std::to_string(engine::Timers::instance().pending());
   }
-  void let_go() {
+  // With `shut` (a close-up only looked at, see bare_closeup), the close-up on display is shut
+  // as part of the let-go.
+  void let_go(bool shut = false) {
     if (!fold) return;
     const std::string item = focus_name();
-    if (item.empty() || talking() || panel_up() || closeup_open() || window_from_closeup()) return;
-    const std::string premise = let_go_premise();
+    if (item.empty() || talking() || panel_up() || (closeup_open() && !shut) || window_from_closeup()) return;
+    const std::string premise = shut ? std::string() : let_go_premise();
     std::string why;
     // Frames until `holds` (at most two seconds), written to the walk.
     auto until = [this](auto holds) {
@@ -434,7 +506,7 @@ struct Driver {
     }
     settle({});
     if (!focus_name().empty()) fold_fault = item + " cannot be let go";
-    else if (let_go_premise() != premise) fold_fault = "letting go of " + item + " changes more than the selection";
+    else if (!shut && let_go_premise() != premise) fold_fault = "letting go of " + item + " changes more than the selection";
   }
   bool run_lines(const Action& a, std::string& why) {
     for (const std::string& line : a) {
