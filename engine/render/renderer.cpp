@@ -478,29 +478,13 @@ void Renderer::present(const std::vector<Rect>& areas) {
   if (SDL_UpdateWindowSurfaceRects(window_, rects.data(), int(rects.size())) != 0) present();
 }
 
-std::vector<uint8_t> Renderer::read_pixels(int* width, int* height) {
-  int w = 0, h = 0;
-  SDL_GetRendererOutputSize(renderer_, &w, &h);
-  std::vector<uint8_t> pixels(size_t(w) * size_t(h) * 4);
-  if (w > 0 && h > 0 &&
-      SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), w * 4) != 0) {
-    log::error("render", "cannot read the frame: {}", SDL_GetError());
-    pixels.clear();
-    w = h = 0;
-  }
-  if (width) *width = w;
-  if (height) *height = h;
-  return pixels;
-}
-
-std::vector<uint8_t> Renderer::read_pixels_bgra(int* width, int* height) {
+std::vector<uint8_t> Renderer::read_frame(uint32_t format, int* width, int* height) {
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   std::vector<uint8_t> pixels;
   if (w > 0 && h > 0) {
     pixels.resize(size_t(w) * size_t(h) * 4);
-    // ARGB8888 words are B, G, R, A bytes on the little-endian machines we ship on.
-    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) != 0) {
+    if (SDL_RenderReadPixels(renderer_, nullptr, format, pixels.data(), w * 4) != 0) {
       log::error("render", "cannot read the frame: {}", SDL_GetError());
       pixels.clear();
       w = h = 0;
@@ -509,6 +493,15 @@ std::vector<uint8_t> Renderer::read_pixels_bgra(int* width, int* height) {
   if (width) *width = w;
   if (height) *height = h;
   return pixels;
+}
+
+std::vector<uint8_t> Renderer::read_pixels(int* width, int* height) {
+  return read_frame(SDL_PIXELFORMAT_RGBA32, width, height);
+}
+
+std::vector<uint8_t> Renderer::read_pixels_bgra(int* width, int* height) {
+  // ARGB8888 words are B, G, R, A bytes on the little-endian machines we ship on.
+  return read_frame(SDL_PIXELFORMAT_ARGB8888, width, height);
 }
 
 // PNG at zlib's fastest level with no row filter: a headless walkthrough writes dozens of frames,

@@ -136,6 +136,8 @@ class Renderer {
   TextCache& texts() { return *texts_; }
 
  private:
+  // The frame drawn so far in `format` (four bytes a pixel); empty when it cannot be read.
+  std::vector<uint8_t> read_frame(uint32_t format, int* width, int* height);
   Renderer() = default;
   void refresh_letterbox();
   void apply_clip();

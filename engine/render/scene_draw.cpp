@@ -391,6 +391,20 @@ void SceneDrawer::each_picture(const std::vector<Object*>& roots, const Letterbo
   for (const Object* root : roots) walk(root, Anchor{}, true, lb.viewport());
 }
 
+namespace {
+// The output size a picture is drawn at: its box, or for a preserve-aspect picture the fit of its
+// own shape (known without rasterising when it was baked). False when there is nothing to ask for.
+bool prefetch_size(const PictureUse& p, const Letterbox& lb, TextureCache& cache, int& w, int& h) {
+  w = p.width, h = p.height;
+  if (!p.preserve_aspect) return true;
+  auto natural = cache.natural_size(p.src);
+  if (!natural) return false;
+  const Rect out = lb.to_output(SceneDrawer::fit_keeping_aspect(p.dst, natural->first, natural->second));
+  w = int(out.w), h = int(out.h);
+  return w > 0 && h > 0;
+}
+}  // namespace
+
 void SceneDrawer::prefetch_scene() {
   struct Want {
     std::string src;
@@ -400,15 +414,8 @@ void SceneDrawer::prefetch_scene() {
   const Letterbox& lb = r_.letterbox();
   TextureCache& cache = r_.textures();
   each_picture(SceneManager::instance().draw_roots(), lb, [&](const PictureUse& p) {
-    int w = p.width, h = p.height;
-    if (p.preserve_aspect) {
-      // Fitted to the picture's own shape, known without rasterising when it was baked.
-      auto natural = cache.natural_size(p.src);
-      if (!natural) return;
-      const Rect out = lb.to_output(fit_keeping_aspect(p.dst, natural->first, natural->second));
-      w = int(out.w), h = int(out.h);
-      if (w <= 0 || h <= 0) return;
-    }
+    int w = 0, h = 0;
+    if (!prefetch_size(p, lb, cache, w, h)) return;
     // What is on screen first, then windows and close-ups to come, then what is scrolled away.
     (p.shown && p.in_view ? shown : p.shown ? away : hidden).push_back({std::string(p.src), w, h});
   });
@@ -426,14 +433,8 @@ void SceneDrawer::prefetch_shown() {
   bool queued = false;
   each_picture(SceneManager::instance().draw_roots(), lb, [&](const PictureUse& p) {
     if (!p.shown || !p.in_view) return;
-    int w = p.width, h = p.height;
-    if (p.preserve_aspect) {
-      auto natural = cache.natural_size(p.src);
-      if (!natural) return;
-      const Rect out = lb.to_output(fit_keeping_aspect(p.dst, natural->first, natural->second));
-      w = int(out.w), h = int(out.h);
-      if (w <= 0 || h <= 0) return;
-    }
+    int w = 0, h = 0;
+    if (!prefetch_size(p, lb, cache, w, h)) return;
     if (cache.prefetch(p.src, w, h) > 0) queued = true;
   });
   if (queued) cache.finish_baked();
